@@ -1,0 +1,83 @@
+// Multi-precision arithmetic on decimal limbs.
+//
+// Rules of this layer:
+// - Limbs are numbered from 1, limb 1 most significant.  A record is addressed
+//   by the address of its length word; the limbs follow it directly.
+// - ExactNum: 32-bit length word n (1 <= n <= TRUNC_CAP), then n 32-bit limbs
+//   0..99999 in base 100000; limb 1 is never zero.  Record size n + 1 words.
+// - TruncNum: 32-bit length word L stored as two 16-bit units, low half first
+//   (so it may sit at any 16-bit offset: use trunc_len_get / trunc_len_set),
+//   then 16-bit limbs 0..9999 in base 10000.  Value 0.(limb 1)(limb 2)... * 10000^L.
+//   An integer record stores min(L, cap) limbs; record size min(L, cap) + 2 units.
+//   Numbers below one (reciprocal, quotient) have L <= 0 and the limb count
+//   their user fixes.  Limb 1 is never zero.
+// - The caller sizes every destination and owns every scratch area; nothing
+//   here allocates.  A destination may be exactly one of its operands where an
+//   operation says so (all operands are read into the scratch first); partial
+//   overlap is never allowed.
+// - FFT scratch: FFT_SCRATCH_DOUBLES doubles.  For a transform of N points:
+//   [0, N) work area, [N, N+4) pad, [N+4, 2N+4) operand area, [2N+4, 2N+8) pad,
+//   from 2N+8 the accumulator of the blocked products.
+#pragma once
+#include <cstdint>
+
+typedef int32_t ExactNum;  // word type of an ExactNum record
+typedef int16_t TruncNum;  // unit type of a TruncNum record
+typedef int32_t Fixed8;    // word type of a result vector: words 1..131071 hold 8 fractional digits each
+
+// Leading limbs kept by a TruncNum: 2^18 - 1 (a product of two such fits one 2^19 transform).
+constexpr int TRUNC_CAP = 0x3ffff;
+// Number area of one evaluation, in bytes.
+constexpr int NUMBER_AREA_BYTES = 0x800014;
+// FFT scratch of one evaluation, in doubles (0x800040 bytes).
+constexpr int FFT_SCRATCH_DOUBLES = (1 << 20) + 8;
+// A Fixed8 vector, in bytes (131074 words: slot 0, digit words 1..131071, two spare).
+constexpr int FIXED8_BYTES = 0x80008;
+constexpr int FIXED8_WORDS = 0x1ffff;  // index of the last digit word
+
+// ---- TruncNum length words (any 16-bit alignment) ----
+
+int32_t trunc_len_get(const TruncNum* rec);      // L of the record at rec
+void trunc_len_set(TruncNum* rec, int32_t len);  // writes L as two units, low half first
+
+// ---- Exact multiplication (base 100000) ----
+
+// dst := a * b.  dst has room for la + lb + 1 words; dst may be a or b.
+void exact_mul(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
+// dst := a * b by columns in doubles; for la + lb < 150.  Uses scratch[0 .. la+lb].
+void exact_mul_school(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
+// dst := a * b with one transform of each factor, la >= lb.
+void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
+// dst := a * b, b transformed once at length N, a in blocks of N/2 - 1 limbs.
+// Requires la >= lb, else "error04\n" and exit 1.
+void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N);
+// dst := leading count places of (first a limbs of src)^2, after 4 guard places;
+// length word 2 * src's (minus one if the top place is zero).  dst may be src.
+void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* scratch);
+
+// ---- Truncated multiplication (base 10000) ----
+
+// dst := leading lc limbs of A * B from la, lb leading limbs; capped to cap when lc >= cap.
+// Length word L_A + L_B, or one less if the top place is zero.  dst may be a or b.
+void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch, int cap);
+// One transform of each factor, la >= lb; 4 guard places and a tail limb.
+void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch);
+// b transformed once at length N, a in blocks; all places carried, then cut to lc.
+// Requires la >= lb, else "error03\n" and exit 1.
+void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
+                           double* scratch, int N);
+// dst := leading count limbs of (first a limbs of src)^2; L = 2 L_src, minus one
+// when src's leading limb < 100.  dst may be src.
+void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, double* scratch);
+
+// ---- Reciprocal and small-factor scaling ----
+
+// x := 1/d to n limbs by Newton's iteration; t is a work record of room n + 2 units.
+// d has at least n stored limbs, leading limb non-zero.
+void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double* scratch);
+// x := 2x - t on limbs a-2 .. b, limbs a+1 .. b of x taken as zero before (one unit of limb b low).
+void newton_correct(TruncNum* x, const TruncNum* t, int a, int b);
+// p[0..hi] := p * m over plain limbs (p[0] most significant); carry out of p[0] dropped.  m <= 10000.
+void trunc_mul_small(int16_t* p, int m, int hi);
+// rec := rec * m keeping count limbs; the length word grows by 0, 1 or 2.
+void trunc_mul_small_grow(TruncNum* rec, int m, int count);

@@ -1,0 +1,68 @@
+// Arctangent series by binary splitting over pair terms.
+//
+// Rules of this layer (records and lists as in bignum/bignum.h):
+// - A number list is records back to back, no gap, no count; a node is two
+//   consecutive records, numerator T then denominator B.
+// - ExactNum lists are walked by n + 1 words; TruncNum lists by min(L, cap) + 2 units.
+// - Merges write their output from a position ahead of the input list and
+//   never overtake the input they still read; the caller places the lists.
+// - The power record R stands in front of the node list and is squared in place
+//   before every level; the merge of level L uses R = x^(2^(L+1)).
+#pragma once
+#include <cstdint>
+
+#include "bignum/bignum.h"
+
+// base^e in 32-bit arithmetic; 1 for e <= 0.  Used with base 10, e <= 9.
+int32_t ipow(int base, int e);
+
+// out[1..131071] := frac(m * atan(1/x)) in base-10^8 words.  Owns its work areas;
+// ends the process on any failure.
+void arctan_series(int x, int m, Fixed8* out);
+
+// ---- Leaves and small divisors ----
+
+// Writes the power record x^2, then count leaves (a_j, b_j) as ExactNums from start.
+void gen_leaf_terms(ExactNum* start, int x, int count);
+// Divides the denominator of each of the k/2 nodes of in exactly by divisor (< 100000),
+// writing the list to out; out may be in.
+void divide_pairs_small(const ExactNum* in, ExactNum* out, int k, int divisor);
+// Size in 32-bit words of the first count records; "error01\n" and exit 1 if one has n > cap.
+int32_t exact_list_size(const ExactNum* list, int count, int cap);
+// Size in 16-bit units of the first count TruncNum records.
+int32_t trunc_list_size(const TruncNum* list, int count, int cap);
+
+// ---- Exact-stage merge ----
+
+// Writes ceil(count/2) merged nodes (R T_L B_R + T_R B_L, B_L B_R) from out; a
+// trailing odd node becomes (R T, B).
+void exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch);
+// The same for R a power of ten (products by R are digit shifts); count even.
+void exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch);
+// X := X + Y aligned at the low end, n = X's length word >= t = Y's; X may grow by one limb.
+void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t);
+// O := F * P for P = 10^e; O is a record apart from F.
+void exact_mul_pow10(const ExactNum* P, const ExactNum* F, ExactNum* O);
+// P := P^2 in place for P = 10^e.
+void exact_pow10_double(ExactNum* P);
+
+// ---- Stage conversion ----
+
+// Rewrites count ExactNum records from in as TruncNum records (full L) from out; out may lie before in.
+void exact_to_trunc(TruncNum* out, const ExactNum* in, int count);
+
+// ---- Truncated-stage merge ----
+
+// Writes ceil(count/2) merged nodes from out, every product capped at cap limbs.
+void trunc_level_merge(TruncNum* out, const TruncNum* R, const TruncNum* in, int count, int cap, double* scratch);
+// The same for R a power of 10000 (products by R are length changes); count even.
+void trunc_level_merge_pow10(TruncNum* out, const TruncNum* R, const TruncNum* in, int count, int cap,
+                             double* scratch);
+// X := X + Y aligned by magnitude, LY <= LX; X's length word may grow by one.
+void trunc_add_shifted(TruncNum* X, const TruncNum* Y, int32_t LX, int32_t LY, int cap);
+// X := X * 10000^(k-1) in place (length change, new stored limbs zeroed).
+void trunc_shift(TruncNum* X, int32_t k, int cap);
+// P := P^2 in place for P = 10000^(L-1).
+void trunc_pow10_double(TruncNum* P, int cap);
+// X := X^2 in place, at most cap limbs kept.
+void trunc_square(TruncNum* X, int cap, double* scratch);
