@@ -8,7 +8,7 @@ set -euo pipefail
 
 need=(cmake ninja-build g++)
 if [ "${1:-build}" = test ]; then
-  need+=(libgtest-dev libgmp-dev libbenchmark-dev)
+  need+=(libgtest-dev libgmp-dev libmpfr-dev libbenchmark-dev)
 fi
 
 missing=()
