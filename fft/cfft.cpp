@@ -1,0 +1,187 @@
+// Complex split-radix FFT, decimation in frequency, depth first.
+//
+// A split stage turns a block that owes its plain transform into four quarters
+// owing plain, shifted, plain, plain transforms, and a shifted block into
+// quarters owing plain, shifted, plain, shifted ones; when every quarter holds
+// its own transform in bit-reversed order, the block holds its transform in
+// bit-reversed order.  Stages run down to leaf blocks of 512 or 256 doubles,
+// which are finished whole (four quarter stages, sixteen kernels) while they
+// sit in the first-level cache, from the end of the array towards its start.
+// One permutation at the end brings the result into natural order.
+//
+// The backward transform is conj(forward(conj z)): its first stage reads the
+// conjugate and its permutation writes the conjugate.  The two kernel-only
+// sizes instead read the forward result at the negated index (L - j) mod L.
+
+#include "fft/fft.h"
+
+#include <cassert>
+
+void cfft_forward(int n, double* a) {
+  assert((n & (n - 1)) == 0);
+  if (n > 512) {
+    cfft_stage_plain(n, a);
+    cfft_tree(n, a);
+    bitrev_swap(n, a);
+  } else if (n > 128) {
+    cfft_stage_plain(n, a);
+    cfft_leaf(n, 1, a);
+    bitrev_swap(n, a);
+  } else if (n > 32) {
+    cfft_stage_plain(n, a);
+    cfft_leaf_small(n, a);
+    bitrev_swap(n, a);
+  } else if (n == 32) {
+    cfft_kernel16_plain(a);
+    bitrev_swap16(a);
+  } else if (n == 16) {
+    cfft_kernel8_plain(a);
+    bitrev_swap8(a);
+  } else if (n == 8) {
+    cfft_dft4_forward(a);
+  } else if (n == 4) {
+    cfft_dft2(a);
+  }
+}
+
+void cfft_backward(int n, double* a) {
+  assert((n & (n - 1)) == 0);
+  if (n > 512) {
+    cfft_stage_plain_conj(n, a);
+    cfft_tree(n, a);
+    bitrev_swap_conj(n, a);
+  } else if (n > 128) {
+    cfft_stage_plain_conj(n, a);
+    cfft_leaf(n, 1, a);
+    bitrev_swap_conj(n, a);
+  } else if (n > 32) {
+    cfft_stage_plain_conj(n, a);
+    cfft_leaf_small(n, a);
+    bitrev_swap_conj(n, a);
+  } else if (n == 32) {
+    cfft_kernel16_plain(a);
+    bitrev_swap16_negidx(a);
+  } else if (n == 16) {
+    cfft_kernel8_plain(a);
+    bitrev_swap8_negidx(a);
+  } else if (n == 8) {
+    cfft_dft4_backward(a);
+  } else if (n == 4) {
+    cfft_dft2(a);
+  }
+}
+
+// ---- Tree walk over the leaf blocks ----
+
+void cfft_tree(int n, double* a) {
+  assert(n > 512 && (n & (n - 1)) == 0);
+  // The chain of last quarters: every block ending at the end of a is plain.
+  int m = n;
+  while (m > 512) {
+    m /= 4;
+    cfft_stage_plain(m, a + n - m);
+  }
+  cfft_leaf(m, 1, a + n - m);
+  int k = 0;
+  for (int j = n - m; j > 0; j -= m) {
+    ++k;
+    int kind = cfft_tree_prepare(m, j, k, a);
+    cfft_leaf(m, kind, a + j - m);
+  }
+}
+
+// Counted from the end, the quarters of a block owe plain, shifted, plain for
+// k mod 4 = 1, 2, 3; the last one (k mod 4 = 0) owes its parent's kind, found
+// by climbing while k is a multiple of 4.  Blocks of 128 doubles or fewer are
+// left to cfft_leaf.
+int cfft_tree_prepare(int m, int j, int k, double* a) {
+  assert((m == 512 || m == 256) && j >= m && k > 0);
+  int s0 = m;
+  while (k % 4 == 0) {
+    s0 *= 4;
+    k /= 4;
+  }
+  const int kind = k % 2 == 1 ? 1 : 0;
+  for (int s = s0; s > 128; s /= 4) {
+    assert(j >= s);
+    if (kind == 1)
+      cfft_stage_plain(s, a + j - s);
+    else
+      cfft_stage_shifted(s, a + j - s);
+  }
+  return kind;
+}
+
+// ---- Leaf blocks ----
+
+void cfft_leaf(int m, int kind, double* a) {
+  assert(m == 512 || m == 256);
+  if (m == 512) {
+    cfft_stage_plain(128, a);
+    cfft_kernel16_plain(a);
+    cfft_kernel16_shifted(a + 32);
+    cfft_kernel16_plain(a + 64);
+    cfft_kernel16_plain(a + 96);
+    cfft_stage_shifted(128, a + 128);
+    cfft_kernel16_plain(a + 128);
+    cfft_kernel16_shifted(a + 160);
+    cfft_kernel16_plain(a + 192);
+    cfft_kernel16_shifted(a + 224);
+    cfft_stage_plain(128, a + 256);
+    cfft_kernel16_plain(a + 256);
+    cfft_kernel16_shifted(a + 288);
+    cfft_kernel16_plain(a + 320);
+    cfft_kernel16_plain(a + 352);
+    if (kind == 1) {
+      cfft_stage_plain(128, a + 384);
+      cfft_kernel16_plain(a + 480);
+    } else {
+      cfft_stage_shifted(128, a + 384);
+      cfft_kernel16_shifted(a + 480);
+    }
+    cfft_kernel16_plain(a + 384);
+    cfft_kernel16_shifted(a + 416);
+    cfft_kernel16_plain(a + 448);
+  } else {
+    cfft_stage_plain(64, a);
+    cfft_kernel8_plain(a);
+    cfft_kernel8_shifted(a + 16);
+    cfft_kernel8_plain(a + 32);
+    cfft_kernel8_plain(a + 48);
+    cfft_stage_shifted(64, a + 64);
+    cfft_kernel8_plain(a + 64);
+    cfft_kernel8_shifted(a + 80);
+    cfft_kernel8_plain(a + 96);
+    cfft_kernel8_shifted(a + 112);
+    cfft_stage_plain(64, a + 128);
+    cfft_kernel8_plain(a + 128);
+    cfft_kernel8_shifted(a + 144);
+    cfft_kernel8_plain(a + 160);
+    cfft_kernel8_plain(a + 176);
+    if (kind == 1) {
+      cfft_stage_plain(64, a + 192);
+      cfft_kernel8_plain(a + 240);
+    } else {
+      cfft_stage_shifted(64, a + 192);
+      cfft_kernel8_shifted(a + 240);
+    }
+    cfft_kernel8_plain(a + 192);
+    cfft_kernel8_shifted(a + 208);
+    cfft_kernel8_plain(a + 224);
+  }
+}
+
+void cfft_leaf_small(int m, double* a) {
+  assert(m == 128 || m == 64);
+  if (m == 128) {
+    cfft_kernel16_plain(a);
+    cfft_kernel16_shifted(a + 32);
+    cfft_kernel16_plain(a + 64);
+    cfft_kernel16_plain(a + 96);
+  } else {
+    cfft_kernel8_plain(a);
+    cfft_kernel8_shifted(a + 16);
+    cfft_kernel8_plain(a + 32);
+    cfft_kernel8_plain(a + 48);
+  }
+}

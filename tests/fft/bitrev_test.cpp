@@ -1,0 +1,110 @@
+// Bit-reversal permutations against a bit-by-bit reversal, on values that
+// name their own index so that every move is visible.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "fft/fft.h"
+#include "tests/fft/fft_reference.h"
+
+namespace {
+
+// Complex value p = (p + 0.25, -(p + 0.5)): distinct parts, and the sign of
+// the imaginary part shows a conjugation.
+std::vector<double> indexed(int n) {
+  std::vector<double> a(n);
+  for (int p = 0; p < n / 2; ++p) {
+    a[2 * p] = p + 0.25;
+    a[2 * p + 1] = -(p + 0.5);
+  }
+  return a;
+}
+
+// out[p] = in[src(p)], conjugated when conj is set.
+void expect_permutation(const double* out, const std::vector<double>& in, int count,
+                        unsigned (*src)(unsigned, int), int bits, bool conj) {
+  for (int p = 0; p < count; ++p) {
+    const unsigned s = src(p, bits);
+    ASSERT_EQ(out[2 * p], in[2 * s]) << "position " << p;
+    ASSERT_EQ(out[2 * p + 1], conj ? -in[2 * s + 1] : in[2 * s + 1]) << "position " << p;
+  }
+}
+
+unsigned rev_of(unsigned p, int bits) { return ref_rev(p, bits); }
+unsigned rev_of_neg(unsigned p, int bits) { return ref_rev(((1u << bits) - p) & ((1u << bits) - 1), bits); }
+
+TEST(Bitrev, GeneralMatchesBitReversal) {
+  // n = 64 (b = 5, odd, one middle bit) and 128 (b = 6, even, two) are the
+  // smallest of each shape; larger sizes widen the low and high fields.
+  for (int n = 64; n <= 1 << 20; n *= 2) {
+    SCOPED_TRACE(testing::Message() << "n " << n);
+    const int bits = ref_log2(n / 2);
+    const std::vector<double> in = indexed(n);
+    for (bool conj : {false, true}) {
+      Guarded g(in);
+      (conj ? bitrev_swap_conj : bitrev_swap)(n, g.data());
+      ASSERT_TRUE(g.guards_intact());
+      expect_permutation(g.data(), in, n / 2, rev_of, bits, conj);
+    }
+  }
+}
+
+TEST(Bitrev, TwiceRestores) {
+  for (int n = 64; n <= 1 << 16; n *= 2) {
+    const std::vector<double> in = indexed(n);
+    for (bool conj : {false, true}) {
+      std::vector<double> a = in;
+      (conj ? bitrev_swap_conj : bitrev_swap)(n, a.data());
+      (conj ? bitrev_swap_conj : bitrev_swap)(n, a.data());
+      EXPECT_EQ(0, std::memcmp(a.data(), in.data(), n * sizeof(double))) << "n " << n << " conj " << conj;
+    }
+  }
+}
+
+TEST(Bitrev, ConjNegatesFixedPointsOnce) {
+  for (int n = 64; n <= 1 << 14; n *= 2) {
+    const int bits = ref_log2(n / 2);
+    const std::vector<double> in = indexed(n);
+    std::vector<double> a = in;
+    bitrev_swap_conj(n, a.data());
+    int fixed = 0;
+    for (int p = 0; p < n / 2; ++p) {
+      if (ref_rev(p, bits) != static_cast<unsigned>(p)) continue;
+      ++fixed;
+      EXPECT_EQ(a[2 * p], in[2 * p]) << "n " << n << " p " << p;
+      EXPECT_EQ(a[2 * p + 1], -in[2 * p + 1]) << "n " << n << " p " << p;
+    }
+    EXPECT_EQ(fixed, 1 << ((bits + 1) / 2));  // palindromes of b bits
+  }
+}
+
+struct FixedCase {
+  const char* name;
+  void (*fn)(double*);
+  int m;
+  unsigned (*src)(unsigned, int);
+};
+
+TEST(Bitrev, FixedSizes) {
+  const FixedCase cases[] = {
+      {"bitrev_swap16", bitrev_swap16, 16, rev_of},
+      {"bitrev_swap16_negidx", bitrev_swap16_negidx, 16, rev_of_neg},
+      {"bitrev_swap8", bitrev_swap8, 8, rev_of},
+      {"bitrev_swap8_negidx", bitrev_swap8_negidx, 8, rev_of_neg},
+  };
+  for (const FixedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<double> in = indexed(2 * c.m);
+    Guarded g(in);
+    c.fn(g.data());
+    ASSERT_TRUE(g.guards_intact());
+    expect_permutation(g.data(), in, c.m, c.src, ref_log2(c.m), false);
+  }
+  // The negated-index sources written out for 8 points: 0, 7, 3, 5, 1, 6, 2, 4.
+  const unsigned src8[8] = {0, 7, 3, 5, 1, 6, 2, 4};
+  for (unsigned p = 0; p < 8; ++p) EXPECT_EQ(rev_of_neg(p, 3), src8[p]);
+}
+
+}  // namespace

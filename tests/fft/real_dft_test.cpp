@@ -1,0 +1,288 @@
+// real_dft and its pair passes against a long-double DFT, closed forms for the
+// small sizes, and the full-size convolution that every product relies on.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "fft/fft.h"
+#include "tests/fft/fft_reference.h"
+
+namespace {
+
+constexpr double kEps = DBL_EPSILON;
+// Error bounds for a transform of n doubles from the input a, with the margin
+// seen over many random inputs (worst ratios seen: 0.2 and 0.6):
+//   max |err| <= 0.5 log2(n) eps sum|a|   and   max |err| <= 1.0 log2(n) eps |a|_2.
+constexpr double kCSum = 0.5;
+constexpr double kCNorm = 1.0;
+
+double bound(int n, const double* a) {
+  const int lg = std::max(ref_log2(n), 1);
+  return std::min(kCSum * lg * kEps * ref_sum_abs(a, n), kCNorm * lg * kEps * ref_norm2(a, n));
+}
+
+TEST(RealDft, MatchesNaiveDftBothDirections) {
+  const uint64_t seed = 20240501;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  double worst = 0;
+  for (int n = 2; n <= 4096; n *= 2) {
+    const int reps = n <= 256 ? 20 : 3;
+    for (int rep = 0; rep < reps; ++rep) {
+      for (int sign : {+1, -1}) {
+        SCOPED_TRACE(testing::Message() << "n " << n << " sign " << sign << " rep " << rep);
+        const std::vector<double> x = ref_random(n, rng);
+        const std::vector<long double> want =
+            sign > 0 ? ref_real_forward(n, x.data()) : ref_real_backward(n, x.data());
+        Guarded g(x);
+        real_dft(n, sign, g.data());
+        ASSERT_TRUE(g.guards_intact());
+        const double err = static_cast<double>(ref_max_err(g.data(), want));
+        ASSERT_LE(err, bound(n, x.data()));
+        worst = std::max(worst, err / (std::max(ref_log2(n), 1) * kEps * ref_norm2(x.data(), n)));
+      }
+    }
+  }
+  RecordProperty("worst_err_over_log2n_eps_norm2", std::to_string(worst));
+}
+
+TEST(RealDft, ClosedFormsOfTwoAndFour) {
+  // Small integers: every sum is exact.
+  double a2[2] = {3, 5};
+  real_dft(2, 1, a2);
+  EXPECT_EQ(a2[0], 8);
+  EXPECT_EQ(a2[1], -2);
+  real_dft(2, -1, a2);  // ((8 - 2)/2 ... ) = (a0 + a1)/2, (a0 - a1)/2 of the packed values
+  EXPECT_EQ(a2[0], 3);
+  EXPECT_EQ(a2[1], 5);
+
+  double a4[4] = {1, 2, 4, 8};
+  real_dft(4, 1, a4);
+  EXPECT_EQ(a4[0], 1 + 2 + 4 + 8);
+  EXPECT_EQ(a4[1], 1 - 2 + 4 - 8);
+  EXPECT_EQ(a4[2], 1 - 4);
+  EXPECT_EQ(a4[3], 2 - 8);
+  real_dft(4, -1, a4);
+  EXPECT_EQ(a4[0], 2 * 1);
+  EXPECT_EQ(a4[1], 2 * 2);
+  EXPECT_EQ(a4[2], 2 * 4);
+  EXPECT_EQ(a4[3], 2 * 8);
+}
+
+TEST(RealDft, EightUsesOnePairWithSinSquaredTwiddle) {
+  // n = 8: the pass handles only pair 1 (positions 2,3 and 6,7) with
+  // wr = sin^2(pi/8), wi = sin(pi/8) cos(pi/8).
+  const uint64_t seed = 77;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  for (int dir : {+1, -1}) {
+    const std::vector<double> z = ref_random(8, rng);
+    std::vector<double> a = z;
+    if (dir > 0)
+      real_post_forward(8, a.data());
+    else
+      real_pre_backward(8, a.data());
+    const long double s = sinl(3.141592653589793238462643383279502884L / 8);
+    const long double wr = s * s, wi = dir * s * sqrtl(1 - s * s);
+    const long double xr = (long double)z[2] - z[6], xi = (long double)z[3] + z[7];
+    const long double yr = wr * xr - wi * xi, yi = wr * xi + wi * xr;
+    const long double want[8] = {z[0], z[1], z[2] - yr, z[3] - yi, z[4], z[5], z[6] + yr, z[7] - yi};
+    for (int i : {0, 1, 4, 5}) EXPECT_EQ(a[i], z[i]) << "position " << i;
+    EXPECT_LE(ref_max_err(a.data(), want, 8), 4 * kEps);
+  }
+}
+
+TEST(RealDft, ImpulsesAtZeroAndOne) {
+  for (int n = 2; n <= 1 << 14; n *= 2) {
+    SCOPED_TRACE(testing::Message() << "n " << n);
+    // Impulse at 0: R[k] = 1, I[k] = 0.  Only sums with zero and products by
+    // an exact 1 occur, so the spectrum is exact.
+    std::vector<double> a(n, 0.0);
+    a[0] = 1;
+    real_dft(n, 1, a.data());
+    ASSERT_EQ(a[0], 1);
+    ASSERT_EQ(a[1], 1);
+    for (int k = 1; k < n / 2; ++k) {
+      ASSERT_EQ(a[2 * k], 1) << k;
+      ASSERT_EQ(a[2 * k + 1], 0) << k;
+    }
+    // Impulse at 1: R[k] = cos(2 pi k/n), I[k] = +sin(2 pi k/n).
+    std::vector<double> b(n, 0.0);
+    b[1] = 1;
+    real_dft(n, 1, b.data());
+    std::vector<long double> want(n);
+    const long double pi = 3.141592653589793238462643383279502884L;
+    want[0] = 1;
+    want[1] = -1;
+    for (int k = 1; k < n / 2; ++k) {
+      want[2 * k] = cosl(2 * pi * k / n);
+      want[2 * k + 1] = sinl(2 * pi * k / n);
+    }
+    ASSERT_LE(ref_max_err(b.data(), want), 2 * ref_log2(n) * kEps);
+  }
+}
+
+TEST(RealDft, PairPassesLeaveMiddleAndEndsAlone) {
+  const uint64_t seed = 99;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  for (int n = 8; n <= 1 << 12; n *= 2) {
+    for (int dir : {+1, -1}) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " dir " << dir);
+      const std::vector<double> z = ref_random(n, rng);
+      Guarded g(z);
+      if (dir > 0)
+        real_post_forward(n, g.data());
+      else
+        real_pre_backward(n, g.data());
+      ASSERT_TRUE(g.guards_intact());
+      for (int i : {0, 1, n / 2, n / 2 + 1}) EXPECT_EQ(g.data()[i], z[i]) << "position " << i;
+    }
+  }
+}
+
+TEST(RealDft, PairPassesMatchExactTwiddlesAcrossRestarts) {
+  // Each pair against its formula with the twiddle in long double; n = 2^14
+  // restarts the recurrence 15 times, so a wrong restart point shows.
+  const uint64_t seed = 4242;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  const long double pi = 3.141592653589793238462643383279502884L;
+  for (int n : {8, 16, 32, 512, 1024, 1 << 14, 1 << 16}) {
+    for (int dir : {+1, -1}) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " dir " << dir);
+      const std::vector<double> z = ref_random(n, rng);
+      std::vector<double> a = z;
+      if (dir > 0)
+        real_post_forward(n, a.data());
+      else
+        real_pre_backward(n, a.data());
+      std::vector<long double> want(z.begin(), z.end());
+      for (int k = 1; k < n / 4; ++k) {
+        const int p = 2 * k, q = n - 2 * k;
+        const long double t = 2 * pi * k / n;
+        const long double wr = 0.5L * (1 - sinl(t)), wi = dir * 0.5L * cosl(t);
+        const long double xr = (long double)z[p] - z[q], xi = (long double)z[p + 1] + z[q + 1];
+        const long double yr = wr * xr - wi * xi, yi = wr * xi + wi * xr;
+        want[p] -= yr;
+        want[p + 1] -= yi;
+        want[q] += yr;
+        want[q + 1] -= yi;
+      }
+      // Each output is z - y with |y| <= |x| and two rounded products per term.
+      ASSERT_LE(ref_max_err(a.data(), want), 8 * kEps);
+    }
+  }
+}
+
+TEST(RealDft, SignZeroSelectsForward) {
+  std::mt19937_64 rng(5);
+  for (int n : {2, 4, 8, 64, 1024}) {
+    const std::vector<double> x = ref_random(n, rng);
+    std::vector<double> a = x, b = x;
+    real_dft(n, 0, a.data());
+    real_dft(n, 1, b.data());
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), n * sizeof(double))) << "n " << n;
+  }
+}
+
+TEST(RealDft, ForwardThenBackwardScalesByHalfN) {
+  // Every size up to the largest product, 2^19 doubles.
+  const uint64_t seed = 31337;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  double worst = 0;
+  for (int n = 2; n <= 1 << 19; n *= 2) {
+    SCOPED_TRACE(testing::Message() << "n " << n);
+    const std::vector<double> x = ref_random(n, rng);
+    Guarded g(x);
+    real_dft(n, 1, g.data());
+    real_dft(n, -1, g.data());
+    ASSERT_TRUE(g.guards_intact());
+    double err = 0;
+    const double scale = 2.0 / n;  // exact: n is a power of two
+    for (int i = 0; i < n; ++i) err = std::max(err, std::fabs(g.data()[i] * scale - x[i]));
+    // Relative to the largest input (1): a few eps per level.
+    const double ratio = err / (std::max(ref_log2(n), 1) * kEps);
+    worst = std::max(worst, ratio);
+    ASSERT_LE(ratio, 2.0);
+  }
+  RecordProperty("worst_roundtrip_err_over_log2n_eps", std::to_string(worst));
+}
+
+// ---- Full-size convolution: the safety margin of every product ----
+
+// Cyclic convolution of a and b (N doubles each, right-aligned digits 0..9999)
+// through real_dft as the products do it: forward both, pointwise product in
+// the packed layout, backward, times 2/N.  Returns the largest distance from an
+// integer over all N outputs and checks a few hundred against exact sums.
+double convolution_margin(const std::vector<double>& a, const std::vector<double>& b, int checks,
+                          std::mt19937_64& rng) {
+  const int n = static_cast<int>(a.size());
+  std::vector<double> fa = a, fb = b;
+  real_dft(n, 1, fa.data());
+  real_dft(n, 1, fb.data());
+  fa[0] *= fb[0];
+  fa[1] *= fb[1];
+  for (int k = 2; k < n; k += 2) {
+    const double r = fa[k] * fb[k] - fa[k + 1] * fb[k + 1];
+    const double i = fa[k] * fb[k + 1] + fa[k + 1] * fb[k];
+    fa[k] = r;
+    fa[k + 1] = i;
+  }
+  real_dft(n, -1, fa.data());
+  const double scale = 2.0 / n;
+  double margin = 0;
+  for (int i = 0; i < n; ++i) {
+    const double v = fa[i] * scale;
+    margin = std::max(margin, std::fabs(v - std::nearbyint(v)));
+  }
+  std::vector<int64_t> ia(a.begin(), a.end()), ib(b.begin(), b.end());
+  std::uniform_int_distribution<int> pick(0, n - 1);
+  const int ends[4] = {0, 1, 2, n - 1};  // zero, zero, first term, zero
+  for (int c = 0; c < checks; ++c) {
+    const int i = c < 4 ? ends[c] : pick(rng);
+    int64_t exact = 0;  // sum over j of a[j] b[(i - j) mod n]
+    for (int j = 0; j <= i; ++j) exact += ia[j] * ib[i - j];
+    for (int j = i + 1; j < n; ++j) exact += ia[j] * ib[i - j + n];
+    const double v = fa[i] * scale;
+    EXPECT_LT(std::fabs(v - static_cast<double>(exact)), 0.5) << "index " << i;
+  }
+  return margin;
+}
+
+TEST(RealDft, ConvolutionOfFullSizeProductsRoundsToExact) {
+  const int n = 1 << 19;
+  const int k = (1 << 18) - 1;  // digits per operand, at indices n-k .. n-1
+  const uint64_t seed = 271828;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::uniform_int_distribution<int> digit(0, 9999);
+  std::vector<double> a(n, 0.0), b(n, 0.0), nines(n, 0.0);
+  for (int i = n - k; i < n; ++i) {
+    a[i] = digit(rng);
+    b[i] = digit(rng);
+    nines[i] = 9999;
+  }
+  const double random_margin = convolution_margin(a, b, 300, rng);
+  const double square_margin = convolution_margin(a, a, 100, rng);
+  const double nines_margin = convolution_margin(nines, nines, 100, rng);
+  std::printf("n = 2^19, %d digits 0..9999: largest distance from an integer: "
+              "random %.4g, random square %.4g, all 9999 %.4g\n",
+              k, random_margin, square_margin, nines_margin);
+  RecordProperty("margin_random", std::to_string(random_margin));
+  RecordProperty("margin_square", std::to_string(square_margin));
+  RecordProperty("margin_all_9999", std::to_string(nines_margin));
+  EXPECT_LT(random_margin, 0.5);
+  EXPECT_LT(square_margin, 0.5);
+  EXPECT_LT(nines_margin, 0.5);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// Split stages against their butterfly formulas with exact factors, and the
+// quarter rule that ties them to the transforms.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fft/fft.h"
+#include "tests/fft/fft_reference.h"
+
+namespace {
+
+constexpr double kEps = DBL_EPSILON;
+constexpr long double kPiL = 3.141592653589793238462643383279502884L;
+
+struct Cx {
+  long double r, i;
+};
+Cx add(Cx a, Cx b) { return {a.r + b.r, a.i + b.i}; }
+Cx sub(Cx a, Cx b) { return {a.r - b.r, a.i - b.i}; }
+Cx mul(Cx a, Cx b) { return {a.r * b.r - a.i * b.i, a.r * b.i + a.i * b.r}; }
+Cx times_i(Cx a) { return {-a.i, a.r}; }
+Cx unit(long double angle) { return {cosl(angle), sinl(angle)}; }
+
+enum Kind { kPlain, kPlainConj, kShifted };
+
+// The stage of kind `kind` on x (s doubles), from its formulas in long double.
+std::vector<long double> stage_formula(Kind kind, const std::vector<double>& x) {
+  const int s = static_cast<int>(x.size()), m = s / 2, q = m / 4;
+  std::vector<long double> out(s);
+  auto put = [&](int idx, Cx v) {
+    out[2 * idx] = v.r;
+    out[2 * idx + 1] = v.i;
+  };
+  const long double cs = kind == kPlainConj ? -1 : 1;
+  for (int k = 0; k < q; ++k) {
+    Cx z[4];
+    for (int t = 0; t < 4; ++t) z[t] = {x[2 * (k + t * q)], cs * x[2 * (k + t * q) + 1]};
+    if (kind != kShifted) {
+      const Cx a0 = add(z[0], z[2]), a1 = sub(z[0], z[2]), a2 = add(z[1], z[3]), a3 = sub(z[1], z[3]);
+      put(k, add(a0, a2));
+      put(k + q, sub(a0, a2));
+      put(k + 2 * q, mul(add(a1, times_i(a3)), unit(2 * kPiL * k / m)));
+      put(k + 3 * q, mul(sub(a1, times_i(a3)), unit(6 * kPiL * k / m)));
+    } else {
+      const Cx b0 = add(z[0], times_i(z[2])), b1 = sub(z[0], times_i(z[2]));
+      const Cx b2 = add(z[1], times_i(z[3])), b3 = sub(z[1], times_i(z[3]));
+      const Cx u = unit(kPiL * k / m), v = unit(kPiL * k / m + kPiL / 4);
+      const Cx u3 = unit(3 * kPiL * k / m), v3 = unit(3 * kPiL * k / m + 3 * kPiL / 4);
+      put(k, add(mul(b0, u), mul(b2, v)));
+      put(k + q, sub(mul(b0, u), mul(b2, v)));
+      put(k + 2 * q, add(mul(b1, u3), mul(b3, v3)));
+      put(k + 3 * q, sub(mul(b1, u3), mul(b3, v3)));
+    }
+  }
+  return out;
+}
+
+void apply(Kind kind, int s, double* a) {
+  if (kind == kPlain) cfft_stage_plain(s, a);
+  if (kind == kPlainConj) cfft_stage_plain_conj(s, a);
+  if (kind == kShifted) cfft_stage_shifted(s, a);
+}
+
+const char* name(Kind kind) {
+  return kind == kPlain ? "plain" : kind == kPlainConj ? "plain_conj" : "shifted";
+}
+
+TEST(Stages, MatchButterflyFormulas) {
+  // s = 32 and 64 never restart; s = 2048 first restarts (index 64); 2^16 and
+  // 2^19 run many restarts, so a drifting recurrence or a wrong restart shows.
+  const uint64_t seed = 2001;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  double worst = 0;
+  for (int s : {32, 64, 128, 256, 512, 1024, 2048, 4096, 1 << 13, 1 << 16, 1 << 19}) {
+    for (Kind kind : {kPlain, kPlainConj, kShifted}) {
+      SCOPED_TRACE(testing::Message() << name(kind) << " s " << s);
+      const std::vector<double> x = ref_random(s, rng);
+      const std::vector<long double> want = stage_formula(kind, x);
+      Guarded g(x);
+      apply(kind, s, g.data());
+      ASSERT_TRUE(g.guards_intact());
+      // Inputs are below 1 in magnitude, outputs below 4 sqrt 2; a factor carried
+      // through 32 recurrence steps stays within a few eps.
+      const double err = static_cast<double>(ref_max_err(g.data(), want));
+      worst = std::max(worst, err / kEps);
+      ASSERT_LE(err, 24 * kEps);
+    }
+  }
+  RecordProperty("worst_stage_err_in_eps", std::to_string(worst));
+}
+
+TEST(Stages, QuarterRule) {
+  // Stage, then the exact transforms the quarters owe (each in bit-reversed
+  // order) = the block's transform in bit-reversed order.
+  const uint64_t seed = 2002;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  for (int s : {32, 64, 128, 256, 1024, 4096}) {
+    for (Kind kind : {kPlain, kShifted}) {
+      SCOPED_TRACE(testing::Message() << name(kind) << " s " << s);
+      const int m = s / 2;
+      const std::vector<double> x = ref_random(s, rng);
+      const std::vector<long double> want = ref_bitrev_order(ref_cdft(x.data(), m, +1, kind == kShifted));
+      std::vector<double> a = x;
+      apply(kind, s, a.data());
+      const int owed[2][4] = {{0, 1, 0, 0}, {0, 1, 0, 1}};  // shift owed by each quarter
+      std::vector<long double> got;
+      for (int qt = 0; qt < 4; ++qt) {
+        const std::vector<long double> part =
+            ref_bitrev_order(ref_cdft(a.data() + qt * s / 4, m / 4, +1, owed[kind == kShifted][qt]));
+        got.insert(got.end(), part.begin(), part.end());
+      }
+      long double err = 0;
+      for (int i = 0; i < s; ++i) err = std::max(err, fabsl(got[i] - want[i]));
+      ASSERT_LE(err, 8 * kEps * ref_sum_abs(x.data(), s));
+    }
+  }
+}
+
+TEST(Stages, PlainConjIsPlainOfConjugate) {
+  // The conjugation is folded into the first sums; negation is exact, so the
+  // two agree to the last bit.
+  std::mt19937_64 rng(2003);
+  for (int s : {32, 64, 256, 2048, 1 << 15}) {
+    const std::vector<double> x = ref_random(s, rng);
+    std::vector<double> a = x, b = x;
+    for (int i = 1; i < s; i += 2) b[i] = -b[i];
+    cfft_stage_plain_conj(s, a.data());
+    cfft_stage_plain(s, b.data());
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), s * sizeof(double))) << "s " << s;
+  }
+}
+
+}  // namespace
