@@ -16,6 +16,8 @@
 
 #include "fft/fft.h"
 
+#include "fft/complex2.h"
+
 namespace {
 
 constexpr double kR = 0.7071067811865476;     // sqrt(1/2)
@@ -26,199 +28,140 @@ constexpr double kS16 = 0.19509032201612828;  // sin(pi/16)
 constexpr double kC316 = 0.8314696123025452;  // cos(3 pi/16)
 constexpr double kS316 = 0.5555702330196022;  // sin(3 pi/16)
 
-// (r, i) = (ar + i ai)(wr + i wi)
-inline void cmul(double ar, double ai, double wr, double wi, double* r, double* i) {
-  *r = ar * wr - ai * wi;
-  *i = ar * wi + ai * wr;
-}
+// omega v = (v + i v) sqrt(1/2);  omega^3 v = (i v - v) sqrt(1/2).
+inline C2 mul_omega(C2 v) { return (v + c2_mul_i(v)) * kR; }
+inline C2 mul_omega3(C2 v) { return (c2_mul_i(v) - v) * kR; }
 
 // o[0..7] = plain 4-point transform of y0..y3, bit-reversed: P0, P2, P1, P3.
-inline void plain4(double* o, double y0r, double y0i, double y1r, double y1i, double y2r,
-                   double y2i, double y3r, double y3i) {
-  double a0r = y0r + y2r, a0i = y0i + y2i;
-  double a1r = y0r - y2r, a1i = y0i - y2i;
-  double a2r = y1r + y3r, a2i = y1i + y3i;
-  double a3r = y1r - y3r, a3i = y1i - y3i;
-  o[0] = a0r + a2r;
-  o[1] = a0i + a2i;
-  o[2] = a0r - a2r;
-  o[3] = a0i - a2i;
-  o[4] = a1r - a3i;  // a1 + i a3
-  o[5] = a1i + a3r;
-  o[6] = a1r + a3i;  // a1 - i a3
-  o[7] = a1i - a3r;
+inline void plain4(double* o, C2 y0, C2 y1, C2 y2, C2 y3) {
+  C2 a0 = y0 + y2, a1 = y0 - y2, a2 = y1 + y3, a3 = c2_mul_i(y1 - y3);
+  c2_store(o, a0 + a2);
+  c2_store(o + 2, a0 - a2);
+  c2_store(o + 4, a1 + a3);
+  c2_store(o + 6, a1 - a3);
 }
 
 // o[0..7] = shifted 4-point transform of y0..y3, bit-reversed: S0, S2, S1, S3.
 // S0, S2 = (y0 + i y2) +- omega (y1 + i y3);  S1, S3 = (y0 - i y2) +- omega^3 (y1 - i y3).
-inline void shifted4(double* o, double y0r, double y0i, double y1r, double y1i, double y2r,
-                     double y2i, double y3r, double y3i) {
-  double b0r = y0r - y2i, b0i = y0i + y2r;
-  double b1r = y0r + y2i, b1i = y0i - y2r;
-  double b2r = y1r - y3i, b2i = y1i + y3r;
-  double b3r = y1r + y3i, b3i = y1i - y3r;
-  double rr = (b2r - b2i) * kR, ri = (b2r + b2i) * kR;
-  double tr = -(b3r + b3i) * kR, ti = (b3r - b3i) * kR;
-  o[0] = b0r + rr;
-  o[1] = b0i + ri;
-  o[2] = b0r - rr;
-  o[3] = b0i - ri;
-  o[4] = b1r + tr;
-  o[5] = b1i + ti;
-  o[6] = b1r - tr;
-  o[7] = b1i - ti;
+inline void shifted4(double* o, C2 y0, C2 y1, C2 y2, C2 y3) {
+  C2 iy2 = c2_mul_i(y2), iy3 = c2_mul_i(y3);
+  C2 b0 = y0 + iy2, b1 = y0 - iy2;
+  C2 r = mul_omega(y1 + iy3), t = mul_omega3(y1 - iy3);
+  c2_store(o, b0 + r);
+  c2_store(o + 2, b0 - r);
+  c2_store(o + 4, b1 + t);
+  c2_store(o + 6, b1 - t);
 }
 
 // o[0..3] = (y0 + y1, y0 - y1).
-inline void plain2(double* o, double y0r, double y0i, double y1r, double y1i) {
-  o[0] = y0r + y1r;
-  o[1] = y0i + y1i;
-  o[2] = y0r - y1r;
-  o[3] = y0i - y1i;
+inline void plain2(double* o, C2 y0, C2 y1) {
+  c2_store(o, y0 + y1);
+  c2_store(o + 2, y0 - y1);
 }
 
 // o[0..3] = (y0 + i y1, y0 - i y1).
-inline void shifted2(double* o, double y0r, double y0i, double y1r, double y1i) {
-  o[0] = y0r - y1i;
-  o[1] = y0i + y1r;
-  o[2] = y0r + y1i;
-  o[3] = y0i - y1r;
+inline void shifted2(double* o, C2 y0, C2 y1) {
+  C2 iy1 = c2_mul_i(y1);
+  c2_store(o, y0 + iy1);
+  c2_store(o + 2, y0 - iy1);
 }
 
-// Plain split step on z0..z3:
-// (y0, y1, y2, y3) = (a0 + a2, a0 - a2, a1 + i a3, a1 - i a3), factors left to the caller.
-inline void plain_split(double z0r, double z0i, double z1r, double z1i, double z2r, double z2i,
-                        double z3r, double z3i, double* y) {
-  double a0r = z0r + z2r, a0i = z0i + z2i;
-  double a1r = z0r - z2r, a1i = z0i - z2i;
-  double a2r = z1r + z3r, a2i = z1i + z3i;
-  double a3r = z1r - z3r, a3i = z1i - z3i;
-  y[0] = a0r + a2r;
-  y[1] = a0i + a2i;
-  y[2] = a0r - a2r;
-  y[3] = a0i - a2i;
-  y[4] = a1r - a3i;
-  y[5] = a1i + a3r;
-  y[6] = a1r + a3i;
-  y[7] = a1i - a3r;
+// Plain split step on z0..z3 = x[k + {0,1,2,3} M/4], factors left to the caller:
+// y = (a0 + a2, a0 - a2, a1 + i a3, a1 - i a3).
+inline void plain_split(C2 z0, C2 z1, C2 z2, C2 z3, C2* y) {
+  C2 a0 = z0 + z2, a1 = z0 - z2, a2 = z1 + z3, a3 = c2_mul_i(z1 - z3);
+  y[0] = a0 + a2;
+  y[1] = a0 - a2;
+  y[2] = a1 + a3;
+  y[3] = a1 - a3;
 }
 
-// Shifted split step on z0..z3 with factors U, V, U3, V3:
+// Shifted split step with factors U, V, U3, V3:
 // y = (b0 U + b2 V, b0 U - b2 V, b1 U3 + b3 V3, b1 U3 - b3 V3), b0,b1 = z0 +- i z2, b2,b3 = z1 +- i z3.
-inline void shifted_split(double z0r, double z0i, double z1r, double z1i, double z2r, double z2i,
-                          double z3r, double z3i, double ur, double ui, double vr, double vi,
-                          double u3r, double u3i, double v3r, double v3i, double* y) {
-  double b0r = z0r - z2i, b0i = z0i + z2r;
-  double b1r = z0r + z2i, b1i = z0i - z2r;
-  double b2r = z1r - z3i, b2i = z1i + z3r;
-  double b3r = z1r + z3i, b3i = z1i - z3r;
-  double pr, pi, rr, ri, sr, si, tr, ti;
-  cmul(b0r, b0i, ur, ui, &pr, &pi);
-  cmul(b2r, b2i, vr, vi, &rr, &ri);
-  cmul(b1r, b1i, u3r, u3i, &sr, &si);
-  cmul(b3r, b3i, v3r, v3i, &tr, &ti);
-  y[0] = pr + rr;
-  y[1] = pi + ri;
-  y[2] = pr - rr;
-  y[3] = pi - ri;
-  y[4] = sr + tr;
-  y[5] = si + ti;
-  y[6] = sr - tr;
-  y[7] = si - ti;
+inline void shifted_split(C2 z0, C2 z1, C2 z2, C2 z3, double ur, double ui, double vr, double vi,
+                          double u3r, double u3i, double v3r, double v3i, C2* y) {
+  C2 iz2 = c2_mul_i(z2), iz3 = c2_mul_i(z3);
+  C2 p = c2_mul(z0 + iz2, ur, ui), r = c2_mul(z1 + iz3, vr, vi);
+  C2 s = c2_mul(z0 - iz2, u3r, u3i), t = c2_mul(z1 - iz3, v3r, v3i);
+  y[0] = p + r;
+  y[1] = p - r;
+  y[2] = s + t;
+  y[3] = s - t;
 }
 
 // Shifted split step with factors 1, omega, 1, omega^3.
-inline void shifted_split_one(double z0r, double z0i, double z1r, double z1i, double z2r,
-                              double z2i, double z3r, double z3i, double* y) {
-  double b0r = z0r - z2i, b0i = z0i + z2r;
-  double b1r = z0r + z2i, b1i = z0i - z2r;
-  double b2r = z1r - z3i, b2i = z1i + z3r;
-  double b3r = z1r + z3i, b3i = z1i - z3r;
-  double rr = (b2r - b2i) * kR, ri = (b2r + b2i) * kR;
-  double tr = -(b3r + b3i) * kR, ti = (b3r - b3i) * kR;
-  y[0] = b0r + rr;
-  y[1] = b0i + ri;
-  y[2] = b0r - rr;
-  y[3] = b0i - ri;
-  y[4] = b1r + tr;
-  y[5] = b1i + ti;
-  y[6] = b1r - tr;
-  y[7] = b1i - ti;
+inline void shifted_split_one(C2 z0, C2 z1, C2 z2, C2 z3, C2* y) {
+  C2 iz2 = c2_mul_i(z2), iz3 = c2_mul_i(z3);
+  C2 b0 = z0 + iz2, b1 = z0 - iz2;
+  C2 r = mul_omega(z1 + iz3), t = mul_omega3(z1 - iz3);
+  y[0] = b0 + r;
+  y[1] = b0 - r;
+  y[2] = b1 + t;
+  y[3] = b1 - t;
 }
 
 }  // namespace
 
 // ---- 16 points ----
 
+// y<k>[t]: output t of the split step at index k, i.e. quarter t's input k.
 void cfft_kernel16_plain(double* a) {
-  const double* x = a;  // every read below comes before the first store
-  // y0..y3 of index k: the four quarters' inputs at k.
-  double y0[8], y1[8], y2[8], y3[8];
-  plain_split(x[0], x[1], x[8], x[9], x[16], x[17], x[24], x[25], y0);
-  plain_split(x[2], x[3], x[10], x[11], x[18], x[19], x[26], x[27], y1);
-  plain_split(x[4], x[5], x[12], x[13], x[20], x[21], x[28], x[29], y2);
-  plain_split(x[6], x[7], x[14], x[15], x[22], x[23], x[30], x[31], y3);
-  double q2[8], q3[8];  // quarters 2, 3 after their factors w^k, w^3k
-  q2[0] = y0[4];
-  q2[1] = y0[5];
-  cmul(y1[4], y1[5], kC8, kS8, &q2[2], &q2[3]);
-  q2[4] = (y2[4] - y2[5]) * kR;
-  q2[5] = (y2[4] + y2[5]) * kR;
-  cmul(y3[4], y3[5], kS8, kC8, &q2[6], &q2[7]);
-  q3[0] = y0[6];
-  q3[1] = y0[7];
-  cmul(y1[6], y1[7], kS8, kC8, &q3[2], &q3[3]);
-  q3[4] = -(y2[6] + y2[7]) * kR;
-  q3[5] = (y2[6] - y2[7]) * kR;
-  cmul(y3[6], y3[7], -kC8, -kS8, &q3[6], &q3[7]);
-  plain4(a, y0[0], y0[1], y1[0], y1[1], y2[0], y2[1], y3[0], y3[1]);
-  shifted4(a + 8, y0[2], y0[3], y1[2], y1[3], y2[2], y2[3], y3[2], y3[3]);
-  plain4(a + 16, q2[0], q2[1], q2[2], q2[3], q2[4], q2[5], q2[6], q2[7]);
-  plain4(a + 24, q3[0], q3[1], q3[2], q3[3], q3[4], q3[5], q3[6], q3[7]);
+  C2 x0 = c2_load(a), x1 = c2_load(a + 2), x2 = c2_load(a + 4), x3 = c2_load(a + 6);
+  C2 x4 = c2_load(a + 8), x5 = c2_load(a + 10), x6 = c2_load(a + 12), x7 = c2_load(a + 14);
+  C2 x8 = c2_load(a + 16), x9 = c2_load(a + 18), x10 = c2_load(a + 20), x11 = c2_load(a + 22);
+  C2 x12 = c2_load(a + 24), x13 = c2_load(a + 26), x14 = c2_load(a + 28), x15 = c2_load(a + 30);
+  C2 y0[4], y1[4], y2[4], y3[4];
+  plain_split(x0, x4, x8, x12, y0);
+  plain_split(x1, x5, x9, x13, y1);
+  plain_split(x2, x6, x10, x14, y2);
+  plain_split(x3, x7, x11, x15, y3);
+  // quarter 2 times w^k, quarter 3 times w^3k, w = e^{i pi/8}
+  plain4(a, y0[0], y1[0], y2[0], y3[0]);
+  shifted4(a + 8, y0[1], y1[1], y2[1], y3[1]);
+  plain4(a + 16, y0[2], c2_mul(y1[2], kC8, kS8), mul_omega(y2[2]), c2_mul(y3[2], kS8, kC8));
+  plain4(a + 24, y0[3], c2_mul(y1[3], kS8, kC8), mul_omega3(y2[3]), c2_mul(y3[3], -kC8, -kS8));
 }
 
 void cfft_kernel16_shifted(double* a) {
-  const double* x = a;  // every read below comes before the first store
-  double y0[8], y1[8], y2[8], y3[8];
-  shifted_split_one(x[0], x[1], x[8], x[9], x[16], x[17], x[24], x[25], y0);
-  shifted_split(x[2], x[3], x[10], x[11], x[18], x[19], x[26], x[27],  //
-                kC16, kS16, kS316, kC316, kC316, kS316, -kC16, kS16, y1);
-  shifted_split(x[4], x[5], x[12], x[13], x[20], x[21], x[28], x[29],  //
-                kC8, kS8, kS8, kC8, kS8, kC8, -kC8, -kS8, y2);
-  shifted_split(x[6], x[7], x[14], x[15], x[22], x[23], x[30], x[31],  //
-                kC316, kS316, kS16, kC16, -kS16, kC16, -kS316, -kC316, y3);
-  plain4(a, y0[0], y0[1], y1[0], y1[1], y2[0], y2[1], y3[0], y3[1]);
-  shifted4(a + 8, y0[2], y0[3], y1[2], y1[3], y2[2], y2[3], y3[2], y3[3]);
-  plain4(a + 16, y0[4], y0[5], y1[4], y1[5], y2[4], y2[5], y3[4], y3[5]);
-  shifted4(a + 24, y0[6], y0[7], y1[6], y1[7], y2[6], y2[7], y3[6], y3[7]);
+  C2 x0 = c2_load(a), x1 = c2_load(a + 2), x2 = c2_load(a + 4), x3 = c2_load(a + 6);
+  C2 x4 = c2_load(a + 8), x5 = c2_load(a + 10), x6 = c2_load(a + 12), x7 = c2_load(a + 14);
+  C2 x8 = c2_load(a + 16), x9 = c2_load(a + 18), x10 = c2_load(a + 20), x11 = c2_load(a + 22);
+  C2 x12 = c2_load(a + 24), x13 = c2_load(a + 26), x14 = c2_load(a + 28), x15 = c2_load(a + 30);
+  C2 y0[4], y1[4], y2[4], y3[4];
+  shifted_split_one(x0, x4, x8, x12, y0);
+  shifted_split(x1, x5, x9, x13, kC16, kS16, kS316, kC316, kC316, kS316, -kC16, kS16, y1);
+  shifted_split(x2, x6, x10, x14, kC8, kS8, kS8, kC8, kS8, kC8, -kC8, -kS8, y2);
+  shifted_split(x3, x7, x11, x15, kC316, kS316, kS16, kC16, -kS16, kC16, -kS316, -kC316, y3);
+  plain4(a, y0[0], y1[0], y2[0], y3[0]);
+  shifted4(a + 8, y0[1], y1[1], y2[1], y3[1]);
+  plain4(a + 16, y0[2], y1[2], y2[2], y3[2]);
+  shifted4(a + 24, y0[3], y1[3], y2[3], y3[3]);
 }
 
 // ---- 8 points ----
 
 void cfft_kernel8_plain(double* a) {
-  const double* x = a;
-  double y0[8], y1[8];
-  plain_split(x[0], x[1], x[4], x[5], x[8], x[9], x[12], x[13], y0);
-  plain_split(x[2], x[3], x[6], x[7], x[10], x[11], x[14], x[15], y1);
-  // index 1 of quarters 2, 3: factors omega and omega^3
-  double w2r = (y1[4] - y1[5]) * kR, w2i = (y1[4] + y1[5]) * kR;
-  double w3r = -(y1[6] + y1[7]) * kR, w3i = (y1[6] - y1[7]) * kR;
-  plain2(a, y0[0], y0[1], y1[0], y1[1]);
-  shifted2(a + 4, y0[2], y0[3], y1[2], y1[3]);
-  plain2(a + 8, y0[4], y0[5], w2r, w2i);
-  plain2(a + 12, y0[6], y0[7], w3r, w3i);
+  C2 x0 = c2_load(a), x1 = c2_load(a + 2), x2 = c2_load(a + 4), x3 = c2_load(a + 6);
+  C2 x4 = c2_load(a + 8), x5 = c2_load(a + 10), x6 = c2_load(a + 12), x7 = c2_load(a + 14);
+  C2 y0[4], y1[4];
+  plain_split(x0, x2, x4, x6, y0);
+  plain_split(x1, x3, x5, x7, y1);
+  plain2(a, y0[0], y1[0]);
+  shifted2(a + 4, y0[1], y1[1]);
+  plain2(a + 8, y0[2], mul_omega(y1[2]));     // index 1 of quarter 2: w = omega
+  plain2(a + 12, y0[3], mul_omega3(y1[3]));   // index 1 of quarter 3: w^3 = omega^3
 }
 
 void cfft_kernel8_shifted(double* a) {
-  const double* x = a;
-  double y0[8], y1[8];
-  shifted_split_one(x[0], x[1], x[4], x[5], x[8], x[9], x[12], x[13], y0);
-  shifted_split(x[2], x[3], x[6], x[7], x[10], x[11], x[14], x[15],  //
-                kC8, kS8, kS8, kC8, kS8, kC8, -kC8, -kS8, y1);
-  plain2(a, y0[0], y0[1], y1[0], y1[1]);
-  shifted2(a + 4, y0[2], y0[3], y1[2], y1[3]);
-  plain2(a + 8, y0[4], y0[5], y1[4], y1[5]);
-  shifted2(a + 12, y0[6], y0[7], y1[6], y1[7]);
+  C2 x0 = c2_load(a), x1 = c2_load(a + 2), x2 = c2_load(a + 4), x3 = c2_load(a + 6);
+  C2 x4 = c2_load(a + 8), x5 = c2_load(a + 10), x6 = c2_load(a + 12), x7 = c2_load(a + 14);
+  C2 y0[4], y1[4];
+  shifted_split_one(x0, x2, x4, x6, y0);
+  shifted_split(x1, x3, x5, x7, kC8, kS8, kS8, kC8, kS8, kC8, -kC8, -kS8, y1);
+  plain2(a, y0[0], y1[0]);
+  shifted2(a + 4, y0[1], y1[1]);
+  plain2(a + 8, y0[2], y1[2]);
+  shifted2(a + 12, y0[3], y1[3]);
 }
 
 // ---- 4 and 2 points, natural order ----

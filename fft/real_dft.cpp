@@ -22,6 +22,8 @@
 
 #include "fft/fft.h"
 
+#include "fft/complex2.h"
+
 #include <cassert>
 #include <cmath>
 
@@ -30,14 +32,10 @@ namespace {
 // Pair k at p = 2k and its mirror at q = n - 2k with twiddle (wr, wi):
 // x = Z[p] - conj Z[q], y = (wr + i wi) x, Z[p] -= y, Z[q] += conj y.
 inline void real_pair(double* a, int p, int q, double wr, double wi) {
-  double xr = a[p] - a[q];
-  double xi = a[p + 1] + a[q + 1];
-  double yr = wr * xr - wi * xi;
-  double yi = wr * xi + wi * xr;
-  a[p] -= yr;
-  a[p + 1] -= yi;
-  a[q] += yr;
-  a[q + 1] -= yi;
+  C2 zp = c2_load(a + p), zq = c2_load(a + q);
+  C2 y = c2_mul(zp - c2_conj(zq), wr, wi);
+  c2_store(a + p, zp - y);
+  c2_store(a + q, zq + c2_conj(y));
 }
 
 // One pair pass with the twiddles (wr(k), sgn * wi(k)), sgn = +1 or -1, visiting

@@ -25,8 +25,13 @@
 //   u^{q-k} = i conj(omega u^k),            omega u^{q-k} = i conj(u^k),
 //   u^{3(q-k)} = -i conj(omega^3 u^3k),     omega^3 u^{3(q-k)} = -i conj(u^3k).
 // Last come L8 - 1 (factors from D), L8 (literal factors) and its mirror L8 + 1.
+//
+// Complex values are handled as (re, im) vector pairs; each lane does the
+// scalar formula's own operations, so the rounding is that of the formulas.
 
 #include "fft/fft.h"
+
+#include "fft/complex2.h"
 
 #include <cassert>
 #include <cmath>
@@ -38,211 +43,196 @@ constexpr double kSqrtHalf = 0.7071067811865476;
 constexpr double kCos8 = 0.9238795325112867;  // cos(pi/8)
 constexpr double kSin8 = 0.3826834323650898;  // sin(pi/8)
 
-// ---- Butterflies; d = 2q is the quarter length in doubles ----
+// ---- Butterflies at p0 = x + 2k; d = 2q is the quarter length in doubles ----
 
-// Plain butterfly at double offset o with factors (w1r, w1i) = w^k and
-// (w3r, w3i) = w^3k.  cs = -1 reads the conjugates of z0..z3.
-inline void plain_bfly(double* x, int o, int d, double cs, double w1r, double w1i, double w3r,
-                       double w3i) {
-  double* p0 = x + o;
-  double* p1 = p0 + d;
-  double* p2 = p1 + d;
-  double* p3 = p2 + d;
-  double z0r = p0[0], z0i = cs * p0[1];
-  double z1r = p1[0], z1i = cs * p1[1];
-  double z2r = p2[0], z2i = cs * p2[1];
-  double z3r = p3[0], z3i = cs * p3[1];
-  double a0r = z0r + z2r, a0i = z0i + z2i;
-  double a1r = z0r - z2r, a1i = z0i - z2i;
-  double a2r = z1r + z3r, a2i = z1i + z3i;
-  double a3r = z1r - z3r, a3i = z1i - z3i;
-  p0[0] = a0r + a2r;
-  p0[1] = a0i + a2i;
-  p1[0] = a0r - a2r;
-  p1[1] = a0i - a2i;
-  double br = a1r - a3i, bi = a1i + a3r;  // a1 + i a3
-  double cr = a1r + a3i, ci = a1i - a3r;  // a1 - i a3
-  p2[0] = br * w1r - bi * w1i;
-  p2[1] = br * w1i + bi * w1r;
-  p3[0] = cr * w3r - ci * w3i;
-  p3[1] = cr * w3i + ci * w3r;
+// Reads z0..z3, conjugated when conj is set.
+template <bool conj>
+inline void load4(const double* p0, int d, C2* z) {
+  for (int t = 0; t < 4; ++t) z[t] = conj ? c2_conj(c2_load(p0 + t * d)) : c2_load(p0 + t * d);
 }
 
 // Plain butterfly with factors 1 and 1 (index 0).
-inline void plain_bfly_one(double* x, int d, double cs) {
-  double* p0 = x;
-  double* p1 = p0 + d;
-  double* p2 = p1 + d;
-  double* p3 = p2 + d;
-  double z0r = p0[0], z0i = cs * p0[1];
-  double z1r = p1[0], z1i = cs * p1[1];
-  double z2r = p2[0], z2i = cs * p2[1];
-  double z3r = p3[0], z3i = cs * p3[1];
-  double a0r = z0r + z2r, a0i = z0i + z2i;
-  double a1r = z0r - z2r, a1i = z0i - z2i;
-  double a2r = z1r + z3r, a2i = z1i + z3i;
-  double a3r = z1r - z3r, a3i = z1i - z3i;
-  p0[0] = a0r + a2r;
-  p0[1] = a0i + a2i;
-  p1[0] = a0r - a2r;
-  p1[1] = a0i - a2i;
-  p2[0] = a1r - a3i;
-  p2[1] = a1i + a3r;
-  p3[0] = a1r + a3i;
-  p3[1] = a1i - a3r;
+template <bool conj>
+inline void plain_bfly_one(double* p0, int d) {
+  C2 z[4];
+  load4<conj>(p0, d, z);
+  C2 a0 = z[0] + z[2], a1 = z[0] - z[2], a2 = z[1] + z[3], a3 = c2_mul_i(z[1] - z[3]);
+  c2_store(p0, a0 + a2);
+  c2_store(p0 + d, a0 - a2);
+  c2_store(p0 + 2 * d, a1 + a3);
+  c2_store(p0 + 3 * d, a1 - a3);
 }
 
-// Plain butterfly with factors omega and omega^3 (index L8).
-inline void plain_bfly_omega(double* x, int o, int d, double cs) {
-  double* p0 = x + o;
-  double* p1 = p0 + d;
-  double* p2 = p1 + d;
-  double* p3 = p2 + d;
-  double z0r = p0[0], z0i = cs * p0[1];
-  double z1r = p1[0], z1i = cs * p1[1];
-  double z2r = p2[0], z2i = cs * p2[1];
-  double z3r = p3[0], z3i = cs * p3[1];
-  double a0r = z0r + z2r, a0i = z0i + z2i;
-  double a1r = z0r - z2r, a1i = z0i - z2i;
-  double a2r = z1r + z3r, a2i = z1i + z3i;
-  double a3r = z1r - z3r, a3i = z1i - z3i;
-  p0[0] = a0r + a2r;
-  p0[1] = a0i + a2i;
-  p1[0] = a0r - a2r;
-  p1[1] = a0i - a2i;
-  double br = a1r - a3i, bi = a1i + a3r;
-  double cr = a1r + a3i, ci = a1i - a3r;
-  p2[0] = (br - bi) * kSqrtHalf;
-  p2[1] = (br + bi) * kSqrtHalf;
-  p3[0] = -(cr + ci) * kSqrtHalf;
-  p3[1] = (cr - ci) * kSqrtHalf;
+// Plain butterfly with factors omega and omega^3 (index L8):
+// omega b = (b + i b) sqrt(1/2), omega^3 c = (i c - c) sqrt(1/2).
+template <bool conj>
+inline void plain_bfly_omega(double* p0, int d) {
+  C2 z[4];
+  load4<conj>(p0, d, z);
+  C2 a0 = z[0] + z[2], a1 = z[0] - z[2], a2 = z[1] + z[3], a3 = c2_mul_i(z[1] - z[3]);
+  c2_store(p0, a0 + a2);
+  c2_store(p0 + d, a0 - a2);
+  C2 b = a1 + a3, c = a1 - a3;
+  c2_store(p0 + 2 * d, (b + c2_mul_i(b)) * kSqrtHalf);
+  c2_store(p0 + 3 * d, (c2_mul_i(c) - c) * kSqrtHalf);
 }
 
-// Shifted butterfly at double offset o with factors U = u^k, V = omega u^k,
-// U3 = u^3k, V3 = omega^3 u^3k.
-inline void shifted_bfly(double* x, int o, int d, double ur, double ui, double vr, double vi,
+// Factor (wr, wi) held as the four vectors a product needs:
+// lo = (wr, wr), hi = (wi, wi), nlo = (-wr, wr), nhi = (-wi, wi).
+struct Factor {
+  C2 lo, hi, nlo, nhi;
+};
+inline Factor factor_of(C2 w) {
+  const C2Bits flip = {(long long)0x8000000000000000ULL, 0};
+  C2 lo = __builtin_shuffle(w, C2Bits{0, 0}), hi = __builtin_shuffle(w, C2Bits{1, 1});
+  return {lo, hi, (C2)((C2Bits)lo ^ flip), (C2)((C2Bits)hi ^ flip)};
+}
+// v w = v lo + swap(v) nhi;   v (i conj w) = v (wi + i wr) = v hi + swap(v) nlo.
+inline C2 mul_w(C2 v, const Factor& f) { return v * f.lo + c2_swap(v) * f.nhi; }
+inline C2 mul_i_conj_w(C2 v, const Factor& f) { return v * f.hi + c2_swap(v) * f.nlo; }
+
+// Plain butterflies at index k (at pk, factors w1 = w^k, w3 = w^3k) and at its
+// mirror q - k (at pm, factors i conj w1 and -i conj w3; the minus is moved
+// onto the operand, which is exact).
+template <bool conj>
+inline void plain_bfly_mirrored(double* pk, double* pm, int d, const Factor& w1, const Factor& w3) {
+  C2 z[4];
+  load4<conj>(pk, d, z);
+  C2 a0 = z[0] + z[2], a1 = z[0] - z[2], a2 = z[1] + z[3], a3 = c2_mul_i(z[1] - z[3]);
+  c2_store(pk, a0 + a2);
+  c2_store(pk + d, a0 - a2);
+  c2_store(pk + 2 * d, mul_w(a1 + a3, w1));
+  c2_store(pk + 3 * d, mul_w(a1 - a3, w3));
+  load4<conj>(pm, d, z);
+  a0 = z[0] + z[2], a1 = z[0] - z[2], a2 = z[1] + z[3], a3 = c2_mul_i(z[1] - z[3]);
+  c2_store(pm, a0 + a2);
+  c2_store(pm + d, a0 - a2);
+  c2_store(pm + 2 * d, mul_i_conj_w(a1 + a3, w1));
+  c2_store(pm + 3 * d, mul_i_conj_w(a3 - a1, w3));
+}
+
+// Shifted butterfly with scalar factors U = u^k, V = omega u^k, U3 = u^3k, V3 = omega^3 u^3k
+// (index L8).
+inline void shifted_bfly(double* p0, int d, double ur, double ui, double vr, double vi,
                          double u3r, double u3i, double v3r, double v3i) {
-  double* p0 = x + o;
-  double* p1 = p0 + d;
-  double* p2 = p1 + d;
-  double* p3 = p2 + d;
-  double z0r = p0[0], z0i = p0[1];
-  double z1r = p1[0], z1i = p1[1];
-  double z2r = p2[0], z2i = p2[1];
-  double z3r = p3[0], z3i = p3[1];
-  double b0r = z0r - z2i, b0i = z0i + z2r;  // z0 + i z2
-  double b1r = z0r + z2i, b1i = z0i - z2r;  // z0 - i z2
-  double b2r = z1r - z3i, b2i = z1i + z3r;  // z1 + i z3
-  double b3r = z1r + z3i, b3i = z1i - z3r;  // z1 - i z3
-  double pr = b0r * ur - b0i * ui, pi = b0r * ui + b0i * ur;
-  double rr = b2r * vr - b2i * vi, ri = b2r * vi + b2i * vr;
-  p0[0] = pr + rr;
-  p0[1] = pi + ri;
-  p1[0] = pr - rr;
-  p1[1] = pi - ri;
-  double sr = b1r * u3r - b1i * u3i, si = b1r * u3i + b1i * u3r;
-  double tr = b3r * v3r - b3i * v3i, ti = b3r * v3i + b3i * v3r;
-  p2[0] = sr + tr;
-  p2[1] = si + ti;
-  p3[0] = sr - tr;
-  p3[1] = si - ti;
+  C2 z[4];
+  load4<false>(p0, d, z);
+  C2 iz2 = c2_mul_i(z[2]), iz3 = c2_mul_i(z[3]);
+  C2 p = c2_mul(z[0] + iz2, ur, ui), r = c2_mul(z[1] + iz3, vr, vi);
+  c2_store(p0, p + r);
+  c2_store(p0 + d, p - r);
+  C2 s = c2_mul(z[0] - iz2, u3r, u3i), t = c2_mul(z[1] - iz3, v3r, v3i);
+  c2_store(p0 + 2 * d, s + t);
+  c2_store(p0 + 3 * d, s - t);
+}
+
+// Shifted butterflies at index k (at pk, factors U = u^k, V = omega u^k,
+// U3 = u^3k, V3 = omega^3 u^3k) and at its mirror q - k (at pm), whose factors
+// are i conj V, i conj U, -i conj V3, -i conj U3; the minus signs of the last
+// two are moved onto the results, which is exact.
+inline void shifted_bfly_mirrored(double* pk, double* pm, int d, const Factor& u, const Factor& v,
+                                  const Factor& u3, const Factor& v3) {
+  C2 z[4];
+  load4<false>(pk, d, z);
+  C2 iz2 = c2_mul_i(z[2]), iz3 = c2_mul_i(z[3]);
+  C2 p = mul_w(z[0] + iz2, u), r = mul_w(z[1] + iz3, v);
+  C2 s = mul_w(z[0] - iz2, u3), t = mul_w(z[1] - iz3, v3);
+  c2_store(pk, p + r);
+  c2_store(pk + d, p - r);
+  c2_store(pk + 2 * d, s + t);
+  c2_store(pk + 3 * d, s - t);
+  load4<false>(pm, d, z);
+  iz2 = c2_mul_i(z[2]), iz3 = c2_mul_i(z[3]);
+  p = mul_i_conj_w(z[0] + iz2, v), r = mul_i_conj_w(z[1] + iz3, u);
+  s = mul_i_conj_w(z[0] - iz2, v3), t = mul_i_conj_w(z[1] - iz3, u3);
+  c2_store(pm, p + r);
+  c2_store(pm + d, p - r);
+  c2_store(pm + 2 * d, -s - t);
+  c2_store(pm + 3 * d, t - s);
 }
 
 // Shifted butterfly with factors 1, omega, 1, omega^3 (index 0).
-inline void shifted_bfly_one(double* x, int d) {
-  double* p0 = x;
-  double* p1 = p0 + d;
-  double* p2 = p1 + d;
-  double* p3 = p2 + d;
-  double z0r = p0[0], z0i = p0[1];
-  double z1r = p1[0], z1i = p1[1];
-  double z2r = p2[0], z2i = p2[1];
-  double z3r = p3[0], z3i = p3[1];
-  double b0r = z0r - z2i, b0i = z0i + z2r;
-  double b1r = z0r + z2i, b1i = z0i - z2r;
-  double b2r = z1r - z3i, b2i = z1i + z3r;
-  double b3r = z1r + z3i, b3i = z1i - z3r;
-  double rr = (b2r - b2i) * kSqrtHalf, ri = (b2r + b2i) * kSqrtHalf;    // omega b2
-  double tr = -(b3r + b3i) * kSqrtHalf, ti = (b3r - b3i) * kSqrtHalf;   // omega^3 b3
-  p0[0] = b0r + rr;
-  p0[1] = b0i + ri;
-  p1[0] = b0r - rr;
-  p1[1] = b0i - ri;
-  p2[0] = b1r + tr;
-  p2[1] = b1i + ti;
-  p3[0] = b1r - tr;
-  p3[1] = b1i - ti;
+inline void shifted_bfly_one(double* p0, int d) {
+  C2 z[4];
+  load4<false>(p0, d, z);
+  C2 iz2 = c2_mul_i(z[2]), iz3 = c2_mul_i(z[3]);
+  C2 b0 = z[0] + iz2, b1 = z[0] - iz2, b2 = z[1] + iz3, b3 = z[1] - iz3;
+  C2 r = (b2 + c2_mul_i(b2)) * kSqrtHalf;  // omega b2
+  C2 t = (c2_mul_i(b3) - b3) * kSqrtHalf;  // omega^3 b3
+  c2_store(p0, b0 + r);
+  c2_store(p0 + d, b0 - r);
+  c2_store(p0 + 2 * d, b1 + t);
+  c2_store(p0 + 3 * d, b1 - t);
 }
 
 // ---- Factor helpers ----
 
-// (cr, ci) -> the value at three times its angle.
-inline void triple_angle(double cr, double ci, double* tr, double* ti) {
-  double t = 4 * ci * cr;
-  *tr = cr - t * ci;
-  *ti = t * cr - ci;
+// (cr, ci) -> the value at three times its angle: (cr - t ci, t cr - ci), t = 4 ci cr.
+inline C2 triple_angle(C2 c) {
+  const double cr = c[0], ci = c[1];
+  const double t = 4 * ci * cr;
+  return C2{cr - t * ci, t * cr - ci};
 }
 
-// ---- Plain stage, shared by the conjugating variant (cs = -1) ----
+// omega (cr + i ci) = ((cr - ci) sqrt(1/2), (cr + ci) sqrt(1/2)).
+inline C2 rotate_omega(C2 c) { return C2{(c[0] - c[1]) * kSqrtHalf, (c[0] + c[1]) * kSqrtHalf}; }
+// omega^3 (cr + i ci) = (-(cr + ci) sqrt(1/2), (cr - ci) sqrt(1/2)).
+inline C2 rotate_omega3(C2 c) { return C2{-(c[0] + c[1]) * kSqrtHalf, (c[0] - c[1]) * kSqrtHalf}; }
 
-inline void stage_plain(int s, double* x, double cs) {
+// ---- Plain stage, shared by the conjugating variant ----
+
+template <bool conj>
+inline void stage_plain(int s, double* x) {
   const int d = s / 4;     // quarter length in doubles
   const int q = s / 8;     // quarter length in complex values
   const int l8 = s / 16;   // middle of the quarter
-  plain_bfly_one(x, d, cs);
+  plain_bfly_one<conj>(x, d);
 
   const double e = kHalfPi / (s / 4);
   const double c1 = std::cos(2 * e), s1 = std::sin(2 * e);
   const double t1 = 4 * s1 * c1;
   const double sig1 = 2 * s1;
   const double sig3 = 2 * (t1 * c1 - s1);
-  // E: index k-1 (then k+1), D: index k, for w^k (1) and w^3k (3).
-  double e1r = 1, e1i = 0, e3r = 1, e3i = 0;
-  double d1r = c1, d1i = s1, d3r, d3i;
-  triple_angle(c1, s1, &d3r, &d3i);
+  // E: index k-1 (then k+1), D: index k, for w^k (1) and w^3k (3), as (re, im).
+  // X + swap(Y) (-sig, sig) = (X.r - sig Y.i, X.i + sig Y.r): the recurrence step.
+  const C2 step1 = {-sig1, sig1}, step3 = {-sig3, sig3};
+  C2 e1 = {1, 0}, e3 = {1, 0}, d1 = {c1, s1}, d3 = triple_angle(d1);
   int kb = 0;
   for (;;) {
     const int kend = kb + 64 < l8 - 2 ? kb + 64 : l8 - 2;
     for (int k = kb + 1; k < kend; k += 2) {
-      e1r = e1r - sig1 * d1i;
-      e1i = e1i + sig1 * d1r;
-      e3r = e3r - sig3 * d3i;
-      e3i = e3i + sig3 * d3r;
-      plain_bfly(x, 2 * k, d, cs, d1r, d1i, d3r, d3i);
-      plain_bfly(x, 2 * k + 2, d, cs, e1r, e1i, e3r, e3i);
-      plain_bfly(x, 2 * (q - k), d, cs, d1i, d1r, -d3i, -d3r);
-      plain_bfly(x, 2 * (q - k - 1), d, cs, e1i, e1r, -e3i, -e3r);
-      d1r = d1r - sig1 * e1i;
-      d1i = d1i + sig1 * e1r;
-      d3r = d3r - sig3 * e3i;
-      d3i = d3i + sig3 * e3r;
+      e1 = e1 + c2_swap(d1) * step1;
+      e3 = e3 + c2_swap(d3) * step3;
+      const Factor fd1 = factor_of(d1), fd3 = factor_of(d3);
+      const Factor fe1 = factor_of(e1), fe3 = factor_of(e3);
+      plain_bfly_mirrored<conj>(x + 2 * k, x + 2 * (q - k), d, fd1, fd3);
+      plain_bfly_mirrored<conj>(x + 2 * k + 2, x + 2 * (q - k - 1), d, fe1, fe3);
+      d1 = d1 + c2_swap(e1) * step1;
+      d3 = d3 + c2_swap(e3) * step3;
     }
     if (kend == l8 - 2) break;
     kb = kend;
     const double g = 2 * kb;
     const double ck = std::cos(e * g), sk = std::sin(e * g);
-    e1r = ck;
-    e1i = sk;
-    triple_angle(e1r, e1i, &e3r, &e3i);
-    d1r = c1 * ck - s1 * sk;
-    d1i = c1 * sk + s1 * ck;
-    triple_angle(d1r, d1i, &d3r, &d3i);
+    e1 = C2{ck, sk};
+    e3 = triple_angle(e1);
+    d1 = C2{c1 * ck - s1 * sk, c1 * sk + s1 * ck};
+    d3 = triple_angle(d1);
   }
-  plain_bfly(x, 2 * (l8 - 1), d, cs, d1r, d1i, d3r, d3i);
-  plain_bfly_omega(x, 2 * l8, d, cs);
-  plain_bfly(x, 2 * (l8 + 1), d, cs, d1i, d1r, -d3i, -d3r);
+  plain_bfly_mirrored<conj>(x + 2 * (l8 - 1), x + 2 * (l8 + 1), d, factor_of(d1), factor_of(d3));
+  plain_bfly_omega<conj>(x + 2 * l8, d);
 }
 
 }  // namespace
 
 void cfft_stage_plain(int s, double* a) {
   assert(s >= 32 && (s & (s - 1)) == 0);
-  stage_plain(s, a, 1.0);
+  stage_plain<false>(s, a);
 }
 
 void cfft_stage_plain_conj(int s, double* a) {
   assert(s >= 32 && (s & (s - 1)) == 0);
-  stage_plain(s, a, -1.0);
+  stage_plain<true>(s, a);
 }
 
 void cfft_stage_shifted(int s, double* a) {
@@ -258,60 +248,44 @@ void cfft_stage_shifted(int s, double* a) {
   const double t1 = 4 * s1 * c1;
   const double sig1 = 2 * s1;
   const double sig3 = 2 * (t1 * c1 - s1);
-  // Sequences u^k (u), omega u^k (v), u^3k (u3), omega^3 u^3k (v3); E and D as
-  // in the plain stage.
-  double eur = 1, eui = 0, evr = kSqrtHalf, evi = kSqrtHalf;
-  double eu3r = 1, eu3i = 0, ev3r = -kSqrtHalf, ev3i = kSqrtHalf;
-  double dur = c1, dui = s1, du3r, du3i;
-  triple_angle(dur, dui, &du3r, &du3i);
-  double dvr = (dur - dui) * kSqrtHalf, dvi = (dur + dui) * kSqrtHalf;
-  double dv3r = -(du3r + du3i) * kSqrtHalf, dv3i = (du3r - du3i) * kSqrtHalf;
+  // Sequences u^k (u), omega u^k (v), u^3k (u3), omega^3 u^3k (v3) as (re, im);
+  // E and D and the recurrence step as in the plain stage.
+  const C2 step1 = {-sig1, sig1}, step3 = {-sig3, sig3};
+  C2 eu = {1, 0}, ev = {kSqrtHalf, kSqrtHalf}, eu3 = {1, 0}, ev3 = {-kSqrtHalf, kSqrtHalf};
+  C2 du = {c1, s1}, du3 = triple_angle(du);
+  C2 dv = rotate_omega(du), dv3 = rotate_omega3(du3);
   int kb = 0;
   for (;;) {
     const int kend = kb + 64 < l8 - 2 ? kb + 64 : l8 - 2;
     for (int k = kb + 1; k < kend; k += 2) {
-      eur = eur - sig1 * dui;
-      eui = eui + sig1 * dur;
-      evr = evr - sig1 * dvi;
-      evi = evi + sig1 * dvr;
-      eu3r = eu3r - sig3 * du3i;
-      eu3i = eu3i + sig3 * du3r;
-      ev3r = ev3r - sig3 * dv3i;
-      ev3i = ev3i + sig3 * dv3r;
-      shifted_bfly(x, 2 * k, d, dur, dui, dvr, dvi, du3r, du3i, dv3r, dv3i);
-      shifted_bfly(x, 2 * k + 2, d, eur, eui, evr, evi, eu3r, eu3i, ev3r, ev3i);
-      shifted_bfly(x, 2 * (q - k), d, dvi, dvr, dui, dur, -dv3i, -dv3r, -du3i, -du3r);
-      shifted_bfly(x, 2 * (q - k - 1), d, evi, evr, eui, eur, -ev3i, -ev3r, -eu3i, -eu3r);
-      dur = dur - sig1 * eui;
-      dui = dui + sig1 * eur;
-      dvr = dvr - sig1 * evi;
-      dvi = dvi + sig1 * evr;
-      du3r = du3r - sig3 * eu3i;
-      du3i = du3i + sig3 * eu3r;
-      dv3r = dv3r - sig3 * ev3i;
-      dv3i = dv3i + sig3 * ev3r;
+      eu = eu + c2_swap(du) * step1;
+      ev = ev + c2_swap(dv) * step1;
+      eu3 = eu3 + c2_swap(du3) * step3;
+      ev3 = ev3 + c2_swap(dv3) * step3;
+      shifted_bfly_mirrored(x + 2 * k, x + 2 * (q - k), d, factor_of(du), factor_of(dv),
+                            factor_of(du3), factor_of(dv3));
+      shifted_bfly_mirrored(x + 2 * k + 2, x + 2 * (q - k - 1), d, factor_of(eu), factor_of(ev),
+                            factor_of(eu3), factor_of(ev3));
+      du = du + c2_swap(eu) * step1;
+      dv = dv + c2_swap(ev) * step1;
+      du3 = du3 + c2_swap(eu3) * step3;
+      dv3 = dv3 + c2_swap(ev3) * step3;
     }
     if (kend == l8 - 2) break;
     kb = kend;
     const double g = 2 * kb;
     const double ck = std::cos(e * g), sk = std::sin(e * g);
-    eur = ck;
-    eui = sk;
-    triple_angle(eur, eui, &eu3r, &eu3i);
-    evr = (eur - eui) * kSqrtHalf;
-    evi = (eur + eui) * kSqrtHalf;
-    ev3r = -(eu3r + eu3i) * kSqrtHalf;
-    ev3i = (eu3r - eu3i) * kSqrtHalf;
-    dur = c1 * ck - s1 * sk;
-    dui = c1 * sk + s1 * ck;
-    triple_angle(dur, dui, &du3r, &du3i);
-    dvr = (dur - dui) * kSqrtHalf;
-    dvi = (dur + dui) * kSqrtHalf;
-    dv3r = -(du3r + du3i) * kSqrtHalf;
-    dv3i = (du3r - du3i) * kSqrtHalf;
+    eu = C2{ck, sk};
+    eu3 = triple_angle(eu);
+    ev = rotate_omega(eu);
+    ev3 = rotate_omega3(eu3);
+    du = C2{c1 * ck - s1 * sk, c1 * sk + s1 * ck};
+    du3 = triple_angle(du);
+    dv = rotate_omega(du);
+    dv3 = rotate_omega3(du3);
   }
-  shifted_bfly(x, 2 * (l8 - 1), d, dur, dui, dvr, dvi, du3r, du3i, dv3r, dv3i);
+  shifted_bfly_mirrored(x + 2 * (l8 - 1), x + 2 * (l8 + 1), d, factor_of(du), factor_of(dv),
+                        factor_of(du3), factor_of(dv3));
   // Index L8: u^L8 = e^{i pi/8}, omega u^L8 = u^3L8 = e^{3i pi/8}, omega^3 u^3L8 = e^{9i pi/8}.
-  shifted_bfly(x, 2 * l8, d, kCos8, kSin8, kSin8, kCos8, kSin8, kCos8, -kCos8, -kSin8);
-  shifted_bfly(x, 2 * (l8 + 1), d, dvi, dvr, dui, dur, -dv3i, -dv3r, -du3i, -du3r);
+  shifted_bfly(x + 2 * l8, d, kCos8, kSin8, kSin8, kCos8, kSin8, kCos8, -kCos8, -kSin8);
 }

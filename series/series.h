@@ -22,10 +22,12 @@ void arctan_series(int x, int m, Fixed8* out);
 
 // ---- Leaves and small divisors ----
 
-// Writes the power record x^2, then count leaves (a_j, b_j) as ExactNums from start.
+// Writes the power record x^2, then count leaves (a_j, b_j) = ((4j+3)x^2 - (4j+1),
+// (4j+1)(4j+3)) as ExactNums from start.  A leaf value >= 10^15: "error2\n"
+// (numerator) or "error1\n" (denominator) and exit 1.
 void gen_leaf_terms(ExactNum* start, int x, int count);
-// Divides the denominator of each of the k/2 nodes of in exactly by divisor (< 100000),
-// writing the list to out; out may be in.
+// Divides the denominator of each of the k/2 nodes of in by divisor (< 100000),
+// which must divide it exactly, writing the list to out; out may be in or lie before it.
 void divide_pairs_small(const ExactNum* in, ExactNum* out, int k, int divisor);
 // Size in 32-bit words of the first count records; "error01\n" and exit 1 if one has n > cap.
 int32_t exact_list_size(const ExactNum* list, int count, int cap);
@@ -35,11 +37,13 @@ int32_t trunc_list_size(const TruncNum* list, int count, int cap);
 // ---- Exact-stage merge ----
 
 // Writes ceil(count/2) merged nodes (R T_L B_R + T_R B_L, B_L B_R) from out; a
-// trailing odd node becomes (R T, B).
+// trailing odd node becomes (R T, B).  The output, written upward, must never reach
+// an input record not yet read; R T_L B_R >= T_R B_L in every pair.
 void exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch);
 // The same for R a power of ten (products by R are digit shifts); count even.
 void exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch);
-// X := X + Y aligned at the low end, n = X's length word >= t = Y's; X may grow by one limb.
+// X := X + Y aligned at the low end, n = X's length word >= t = Y's; X may grow by
+// one limb, into the word after its last limb.
 void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t);
 // O := F * P for P = 10^e; O is a record apart from F.
 void exact_mul_pow10(const ExactNum* P, const ExactNum* F, ExactNum* O);
@@ -48,7 +52,8 @@ void exact_pow10_double(ExactNum* P);
 
 // ---- Stage conversion ----
 
-// Rewrites count ExactNum records from in as TruncNum records (full L) from out; out may lie before in.
+// Rewrites count ExactNum records from in as TruncNum records (full L, not capped)
+// from out; out may lie before in (no output record is longer in bytes than its input).
 void exact_to_trunc(TruncNum* out, const ExactNum* in, int count);
 
 // ---- Truncated-stage merge ----
@@ -58,7 +63,9 @@ void trunc_level_merge(TruncNum* out, const TruncNum* R, const TruncNum* in, int
 // The same for R a power of 10000 (products by R are length changes); count even.
 void trunc_level_merge_pow10(TruncNum* out, const TruncNum* R, const TruncNum* in, int count, int cap,
                              double* scratch);
-// X := X + Y aligned by magnitude, LY <= LX; X's length word may grow by one.
+// X := X + Y aligned by magnitude, LY <= LX; Y's limbs below X's last stored limb
+// are dropped.  X's length word may grow by one (one more stored limb below the cap,
+// written into the unit after X; at the cap the last stored limb is lost).
 void trunc_add_shifted(TruncNum* X, const TruncNum* Y, int32_t LX, int32_t LY, int cap);
 // X := X * 10000^(k-1) in place (length change, new stored limbs zeroed).
 void trunc_shift(TruncNum* X, int32_t k, int cap);

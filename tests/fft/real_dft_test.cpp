@@ -59,7 +59,7 @@ TEST(RealDft, ClosedFormsOfTwoAndFour) {
   real_dft(2, 1, a2);
   EXPECT_EQ(a2[0], 8);
   EXPECT_EQ(a2[1], -2);
-  real_dft(2, -1, a2);  // ((8 - 2)/2 ... ) = (a0 + a1)/2, (a0 - a1)/2 of the packed values
+  real_dft(2, -1, a2);  // ((8 + -2)/2, (8 - -2)/2): (n/2) a with n/2 = 1
   EXPECT_EQ(a2[0], 3);
   EXPECT_EQ(a2[1], 5);
 
@@ -183,7 +183,9 @@ TEST(RealDft, PairPassesMatchExactTwiddlesAcrossRestarts) {
 }
 
 TEST(RealDft, SignZeroSelectsForward) {
-  std::mt19937_64 rng(5);
+  const uint64_t seed = 5;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
   for (int n : {2, 4, 8, 64, 1024}) {
     const std::vector<double> x = ref_random(n, rng);
     std::vector<double> a = x, b = x;

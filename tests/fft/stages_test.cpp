@@ -127,7 +127,9 @@ TEST(Stages, QuarterRule) {
 TEST(Stages, PlainConjIsPlainOfConjugate) {
   // The conjugation is folded into the first sums; negation is exact, so the
   // two agree to the last bit.
-  std::mt19937_64 rng(2003);
+  const uint64_t seed = 2003;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
   for (int s : {32, 64, 256, 2048, 1 << 15}) {
     const std::vector<double> x = ref_random(s, rng);
     std::vector<double> a = x, b = x;

@@ -1,0 +1,89 @@
+// Reciprocal of a TruncNum by Newton's iteration x <- 2x - d x^2.
+//
+// The first approximation is 1/D in four limbs, D the integer of d's four
+// leading limbs, computed in doubles.  The limb counts come from a schedule
+// built downward from n by halving (s(j-1) = floor(s(j)/2) + 2), so each step
+// goes from a to b <= 2a - 3 limbs and the precision roughly doubles:
+//
+//   t := leading b limbs of x^2        (from x's first a limbs)
+//   t := leading b limbs of d * t      (from the first b limbs of each)
+//   x := 2x - t                        (limbs a-2 ... b only)
+//
+// x's length word is fixed by the first approximation.  The step relies on
+// t = d x^2 ~ x carrying the same length word as x, so that their limbs align
+// place by place, and on t agreeing with x in limbs 1 ... a-3.
+#include <cassert>
+
+#include "bignum/bignum.h"
+#include "bignum/transform.h"
+
+int trunc_reciprocal_schedule(int n, int* s) {
+  assert(n >= 1 && n < (1 << 30));
+  int i = 0;
+  for (int64_t p = 1; p < (int64_t)n + 1; p *= 2) ++i;
+  assert(i + 1 <= 32);
+  s[i] = n;
+  for (int j = i; j > 0; --j) s[j - 1] = s[j] / 2 + 2;
+  return i;
+}
+
+void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double* scratch) {
+  assert(n >= 4 && d[2] != 0);
+
+  // ---- first approximation: 1/D to four limbs ----
+  double v = 0;
+  for (int k = 1; k <= 4; ++k) {
+    v = v + d[1 + k];
+    v = v * 10000;
+  }
+  v = v * 0.0001;
+  v = 1 / v;
+  int32_t len = 4 - trunc_len_get(d);
+  v = v * 10000;
+  while ((int64_t)v == 0) {
+    --len;
+    v = v * 10000;
+  }
+  for (int k = 1; k <= 4; ++k) {
+    const int limb = (int)v;
+    x[1 + k] = (int16_t)limb;
+    v = v - limb;
+    v = v * 10000;
+  }
+  trunc_len_set(x, len);
+
+  // ---- Newton steps along the schedule ----
+  int s[32];
+  const int steps = trunc_reciprocal_schedule(n, s);
+  for (int j = 0; j < steps; ++j) {
+    const int a = s[j], b = s[j + 1];
+    trunc_square_fft(x, t, a, b, scratch);
+    trunc_mul_fft(d, t, t, b, b, b, scratch);
+    newton_correct(x, t, a, b);
+  }
+}
+
+// Limbs a+1 ... b of x count as zero, so 2x - t is -t there: the nines'
+// complement, one unit of limb b low.  The borrow of -1 that the complement
+// owes enters at limb a; limbs a, a-1, a-2 are corrected and the carry or
+// borrow out of limb a-2 is not applied (t agrees with x before it).
+void newton_correct(TruncNum* x, const TruncNum* t, int a, int b) {
+  assert(a >= 3 && b >= a);
+  TruncNum* xl = x + 1;
+  const TruncNum* tl = t + 1;
+  for (int k = b; k > a; --k) xl[k] = (int16_t)(9999 - tl[k]);
+  int borrow = -1;
+  for (int k = a; k >= a - 2; --k) {
+    int w = 2 * xl[k] - tl[k] + borrow;  // -10000 <= w <= 19999
+    if (w < 0) {
+      w += 10000;
+      borrow = -1;
+    } else if (w > 9999) {
+      w -= 10000;
+      borrow = 1;
+    } else {
+      borrow = 0;
+    }
+    xl[k] = (int16_t)w;
+  }
+}

@@ -1,0 +1,70 @@
+// Steps shared by the transform products of this layer (internal header).
+//
+// FFT scratch during a product of transform length N, in doubles:
+//
+//   0          N-k       N     N+4          2N+4-j      2N+4   2N+8
+//   | zeros    | factor  | pad | zeros      | factor    | pad  | accumulator
+//   |<------ work area ->|     |<------ operand area -->|      | (blocked only)
+//
+// A factor of k limbs is right-aligned, limb 1 at N-k and limb k at N-1.  The
+// cyclic convolution of two right-aligned factors of k and j limbs, k + j < N,
+// puts product place p (place 1 = the carry out, place k + j = least significant)
+// at work index N - k - j - 2 + p: index N-1 and the pad after it receive no
+// product term, so guard places that fall there read as zeros.
+//
+// Round-and-carry at a place with convolution value c (unscaled):
+//   v = c * (2/N) + 0.5 + carry [+ accumulator place], summed in that order,
+//   carry = trunc(v * 1/base), place value = trunc(v) - base * carry,
+// where 1/base is the double nearest 0.00001 or 0.0001; both lie just above the
+// true reciprocal, so the truncated product is the exact quotient for every v
+// that occurs (v < 2^53).  The carries themselves may exceed 32 bits.
+#pragma once
+#include <cstdint>
+
+// Smallest power of two >= m, found by doubling from 2.
+int transform_length(int m);
+
+// area[0 .. N-k) := 0, area[N-k .. N) := limbs[0 .. k) as doubles.
+void transform_place32(double* area, int N, const int32_t* limbs, int k);
+void transform_place16(double* area, int N, const int16_t* limbs, int k);
+
+// work := work * op element by element in the packed real-spectrum layout:
+// elements 0 and 1 are real, every later pair (2i, 2i+1) is one complex value.
+void transform_mul_pointwise(double* work, const double* op, int N);
+// work := work * work in the same layout.
+void transform_square_pointwise(double* work, int N);
+
+// One round-and-carry step in base 100000 at the scaled value x = c * (2/N).
+static inline int32_t exact_round_place(double x, double acc, int64_t* carry) {
+  const double v = x + 0.5 + (double)*carry + acc;
+  const int64_t q = (int64_t)(v * 0.00001);
+  *carry = q;
+  return (int32_t)((int64_t)v - 100000 * q);
+}
+
+// The same without an accumulator word (v = x + 0.5 + carry).
+static inline int32_t exact_round_place(double x, int64_t* carry) {
+  const double v = x + 0.5 + (double)*carry;
+  const int64_t q = (int64_t)(v * 0.00001);
+  *carry = q;
+  return (int32_t)((int64_t)v - 100000 * q);
+}
+
+// One round-and-carry step in base 10000 at the scaled value x = c * (2/N).
+static inline int32_t trunc_round_place(double x, int64_t* carry) {
+  const double v = x + 0.5 + (double)*carry;
+  const int64_t q = (int64_t)(v * 0.0001);
+  *carry = q;
+  return (int32_t)((int64_t)v - 10000 * q);
+}
+
+static inline int32_t trunc_round_place(double x, double acc, int64_t* carry) {
+  const double v = x + 0.5 + (double)*carry + acc;
+  const int64_t q = (int64_t)(v * 0.0001);
+  *carry = q;
+  return (int32_t)((int64_t)v - 10000 * q);
+}
+
+// Newton reciprocal schedule for n limbs: s[i] = n, s[j-1] = floor(s[j]/2) + 2,
+// where i doublings take 1 to at least n + 1.  Returns i; s needs i + 1 <= 32 entries.
+int trunc_reciprocal_schedule(int n, int* s);

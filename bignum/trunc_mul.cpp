@@ -1,0 +1,77 @@
+// Truncated products of TruncNums: dispatch and the one-transform product.
+//
+// Only the leading la, lb limbs of the factors take part and only the leading
+// lc limbs of the product are kept.  Product places lc+1 ... lc+4 are guard
+// places, rounded only for the carry they pass to place lc; the carry from
+// places further out is lost, so the kept limbs are at most one unit of limb
+// lc below the truncated exact product.  With lc = la + lb the guard places
+// fall on index N-1 and the zero pad and the product is exact.
+#include <cassert>
+#include <cstring>
+
+#include "bignum/bignum.h"
+#include "bignum/transform.h"
+#include "fft/fft.h"
+
+void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch,
+               int cap) {
+  if (lc >= cap) {
+    lc = cap;
+    if (la > cap) la = cap;
+    if (lb > cap) lb = cap;
+  }
+  assert(la >= 1 && lb >= 1 && lc >= 1 && lc <= la + lb);
+  const TruncNum* lng = b;
+  const TruncNum* sht = a;
+  int nl = lb, ns = la;
+  if (la > lb) {
+    lng = a;
+    sht = b;
+    nl = la;
+    ns = lb;
+  }
+  const int N = transform_length(2 * ns + 1);
+  if (nl > N / 2 - 1)
+    trunc_mul_fft_blocked(lng, sht, dst, nl, ns, lc, scratch, N);
+  else
+    trunc_mul_fft(lng, sht, dst, nl, ns, lc, scratch);
+}
+
+// ---- one transform of each factor ----
+
+void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch) {
+  assert(la >= lb && lb >= 1 && lc >= 1 && lc <= la + lb);
+  const int32_t len = trunc_len_get(a) + trunc_len_get(b);
+  const int N = transform_length(2 * la + 1);
+  assert(2 * N + 8 <= FFT_SCRATCH_DOUBLES);
+  double* work = scratch;
+  double* op = scratch + N + 4;
+
+  transform_place16(work, N, a + 2, la);
+  work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
+  transform_place16(op, N, b + 2, lb);
+  op[N] = op[N + 1] = op[N + 2] = op[N + 3] = 0;
+  real_dft(N, 1, work);
+  real_dft(N, 1, op);
+  transform_mul_pointwise(work, op, N);
+  real_dft(N, -1, work);
+
+  // Place k at w[k]; limb k of dst at out[k].
+  const double* w = work + (N - la - lb - 2);
+  TruncNum* out = dst + 1;
+  const double scale = 2.0 / N;
+  int64_t carry = 0;
+  for (int k = lc + 4; k > lc + 1; --k) trunc_round_place(w[k] * scale, &carry);
+  const int16_t tail = (int16_t)trunc_round_place(w[lc + 1] * scale, &carry);
+  for (int k = lc; k >= 1; --k) out[k] = (int16_t)trunc_round_place(w[k] * scale, &carry);
+
+  if (out[1] == 0) {
+    // With lc = la + lb the value for limb lc would come from beyond the
+    // product: the record is one limb shorter and nothing is stored there.
+    std::memmove(out + 1, out + 2, sizeof(TruncNum) * (lc - 1));
+    if (lc < la + lb) out[lc] = tail;
+    trunc_len_set(dst, len - 1);
+  } else {
+    trunc_len_set(dst, len);
+  }
+}

@@ -1,0 +1,125 @@
+// Exact-stage merge levels of the binary splitting (ExactNum, base 100000).
+//
+// A level merges nodes pairwise, left (T_L, B_L) with right (T_R, B_R):
+//   (T, B) = (R T_L B_R + T_R B_L, B_L B_R),  R = x^(4n) for nodes of n places.
+// One merged pair is laid out from the output position p as
+//   p: U = R B_R T_L   then V = T_R B_L (temporary)   -> U += V, W = B_L B_R over V
+// so a pair needs no room beyond its numerator, the temporary and the denominator.
+// For x = 10, R is a power of ten and R B_R is a digit shift (exact_mul_pow10).
+#include <cassert>
+#include <cstring>
+
+#include "series/series.h"
+
+static inline ExactNum* exact_next(const ExactNum* rec) { return (ExactNum*)rec + rec[0] + 1; }
+
+// Merge of one pair whose numerator slot U already holds R B_R T_L:
+// forms T_R B_L after U, adds it into U, then B_L B_R after U.  Returns the
+// position after the new node.
+static ExactNum* exact_merge_finish(ExactNum* U, const ExactNum* BL, const ExactNum* TR,
+                                    const ExactNum* BR, double* scratch) {
+  ExactNum* V = exact_next(U);
+  exact_mul(TR, BL, V, scratch);
+  exact_add_shifted(U, V, U[0], V[0]);
+  ExactNum* W = exact_next(U);
+  exact_mul(BL, BR, W, scratch);
+  return exact_next(W);
+}
+
+void exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch) {
+  ExactNum* p = out;
+  for (int i = 0; i < count / 2; i++) {
+    const ExactNum* TL = in;
+    const ExactNum* BL = exact_next(TL);
+    const ExactNum* TR = exact_next(BL);
+    const ExactNum* BR = exact_next(TR);
+    in = exact_next(BR);
+    exact_mul(R, BR, p, scratch);
+    exact_mul(p, TL, p, scratch);
+    p = exact_merge_finish(p, BL, TR, BR, scratch);
+  }
+  if (count & 1) {
+    // Trailing node: merged with an empty right node (0, 1), giving (R T, B).
+    const ExactNum* B = exact_next(in);
+    exact_mul(R, in, p, scratch);
+    p = exact_next(p);
+    memmove(p, B, (size_t)(B[0] + 1) * sizeof(ExactNum));
+  }
+}
+
+void exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch) {
+  ExactNum* p = out;
+  for (int i = 0; i < count / 2; i++) {
+    const ExactNum* TL = in;
+    const ExactNum* BL = exact_next(TL);
+    const ExactNum* TR = exact_next(BL);
+    const ExactNum* BR = exact_next(TR);
+    in = exact_next(BR);
+    exact_mul_pow10(R, BR, p);
+    exact_mul(TL, p, p, scratch);
+    p = exact_merge_finish(p, BL, TR, BR, scratch);
+  }
+  if (count & 1) {
+    // Not used by the series driver (its counts for x = 10 are powers of two);
+    // the trailing-node rule with the shift in place of the product.
+    const ExactNum* B = exact_next(in);
+    exact_mul_pow10(R, in, p);
+    p = exact_next(p);
+    memmove(p, B, (size_t)(B[0] + 1) * sizeof(ExactNum));
+  }
+}
+
+void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t) {
+  assert(t >= 1 && t <= n);
+  const int o = n - t;
+  int carry = 0;
+  for (int j = n; j > o; j--) {
+    int32_t s = X[j] + Y[j - o] + carry;
+    carry = s >= 100000;
+    X[j] = carry ? s - 100000 : s;
+  }
+  // carry is 0 or 1 here; it runs up through limbs o, o-1, ... while they are 99999.
+  for (int j = o; carry; j--) {
+    if (j == 0) {
+      memmove(X + 2, X + 1, (size_t)n * sizeof(ExactNum));
+      X[1] = 1;
+      X[0] = n + 1;
+      return;
+    }
+    if (++X[j] == 100000)
+      X[j] = 0;
+    else
+      carry = 0;
+  }
+}
+
+void exact_mul_pow10(const ExactNum* P, const ExactNum* F, ExactNum* O) {
+  const int32_t m = P[0];
+  const int32_t w = F[0];
+  int s = 0;
+  while (ipow(10, s) < P[1]) s++;
+  assert(ipow(10, s) == P[1] && s <= 4);
+  const int32_t q = ipow(10, 5 - s);
+  const int32_t mult = ipow(10, s);
+  // F 10^s takes w + 1 limbs; when its top limb F_1 div q is zero the record
+  // starts one limb later, so the limbs are written already moved up.
+  const int32_t top = F[1] / q;
+  ExactNum* o = top ? O + 1 : O;
+  if (top) o[0] = top;
+  for (int i = 1; i < w; i++) o[i] = F[i] % q * mult + F[i + 1] / q;
+  o[w] = F[w] % q * mult;
+  memset(o + w + 1, 0, (size_t)(m - 1) * sizeof(ExactNum));
+  O[0] = top ? w + m : w + m - 1;
+}
+
+void exact_pow10_double(ExactNum* P) {
+  const int32_t m = P[0];
+  int t = 0;
+  while (ipow(10, t) < P[1]) t++;
+  assert(ipow(10, t) == P[1] && t <= 4);
+  const int32_t e2 = 2 * (5 * (m - 1) + t);
+  const int32_t m2 = e2 / 5 + 1;
+  P[1] = ipow(10, e2 % 5);
+  memset(P + m + 1, 0, (size_t)(m2 - m) * sizeof(ExactNum));
+  P[0] = m2;
+}

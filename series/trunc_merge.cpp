@@ -1,0 +1,141 @@
+// Truncated-stage merge levels (TruncNum, base 10000, at most cap stored limbs).
+//
+// The merge identity is the exact stage's,
+//   (T, B) = (R T_L B_R + T_R B_L, B_L B_R),
+// but every product keeps only its leading cap limbs and the length words keep
+// the true magnitudes.  A pair is laid out from the output position p as
+//   p: U = R B_R T_L   then V = T_R B_L (temporary)   -> U += V, W = B_L B_R over V.
+// Records sit at 16-bit offsets: length words go through trunc_len_get/set.
+// For x = 10, R = 10000^(L_R - 1) and R B_R T_L is a length change (trunc_shift).
+#include <cassert>
+#include <cstring>
+
+#include "series/series.h"
+
+static inline int32_t stored(int32_t L, int cap) { return L < cap ? L : cap; }
+static inline TruncNum* trunc_next(const TruncNum* rec, int cap) {
+  return (TruncNum*)rec + stored(trunc_len_get(rec), cap) + 2;
+}
+// dst := leading limbs of a * b, with the length words and their sum as counts.
+static inline void trunc_mul_full(const TruncNum* a, const TruncNum* b, TruncNum* dst, int cap,
+                                  double* scratch) {
+  const int32_t la = trunc_len_get(a), lb = trunc_len_get(b);
+  trunc_mul(a, b, dst, la, lb, la + lb, scratch, cap);
+}
+
+// U holds R B_R T_L: forms T_R B_L after U, adds it into U, then B_L B_R after
+// U.  Returns the position after the new node.
+static TruncNum* trunc_merge_finish(TruncNum* U, const TruncNum* BL, const TruncNum* TR, const TruncNum* BR,
+                                    int cap, double* scratch) {
+  TruncNum* V = trunc_next(U, cap);
+  trunc_mul_full(TR, BL, V, cap, scratch);
+  trunc_add_shifted(U, V, trunc_len_get(U), trunc_len_get(V), cap);
+  TruncNum* W = trunc_next(U, cap);
+  trunc_mul_full(BL, BR, W, cap, scratch);
+  return trunc_next(W, cap);
+}
+
+void trunc_level_merge(TruncNum* out, const TruncNum* R, const TruncNum* in, int count, int cap,
+                       double* scratch) {
+  TruncNum* p = out;
+  for (int i = 0; i < count / 2; i++) {
+    const TruncNum* TL = in;
+    const TruncNum* BL = trunc_next(TL, cap);
+    const TruncNum* TR = trunc_next(BL, cap);
+    const TruncNum* BR = trunc_next(TR, cap);
+    in = trunc_next(BR, cap);
+    trunc_mul_full(R, BR, p, cap, scratch);
+    trunc_mul_full(p, TL, p, cap, scratch);
+    p = trunc_merge_finish(p, BL, TR, BR, cap, scratch);
+  }
+  if (count & 1) {
+    // Trailing node: merged with an empty right node (0, 1), giving (R T, B).
+    const TruncNum* B = trunc_next(in, cap);
+    const int32_t sizeB = stored(trunc_len_get(B), cap) + 2;
+    trunc_mul_full(R, in, p, cap, scratch);
+    p = trunc_next(p, cap);
+    memmove(p, B, (size_t)sizeB * sizeof(TruncNum));
+  }
+}
+
+void trunc_level_merge_pow10(TruncNum* out, const TruncNum* R, const TruncNum* in, int count, int cap,
+                             double* scratch) {
+  const int32_t LR = trunc_len_get(R);
+  TruncNum* p = out;
+  for (int i = 0; i < count / 2; i++) {
+    const TruncNum* TL = in;
+    const TruncNum* BL = trunc_next(TL, cap);
+    const TruncNum* TR = trunc_next(BL, cap);
+    const TruncNum* BR = trunc_next(TR, cap);
+    in = trunc_next(BR, cap);
+    trunc_mul_full(BR, TL, p, cap, scratch);
+    trunc_shift(p, LR, cap);
+    p = trunc_merge_finish(p, BL, TR, BR, cap, scratch);
+  }
+  if (count & 1) {
+    // Not used by the series driver (its counts for x = 10 are even); the
+    // trailing-node rule with the shift in place of the product by R.
+    const TruncNum* B = trunc_next(in, cap);
+    const int32_t sizeT = stored(trunc_len_get(in), cap) + 2;
+    const int32_t sizeB = stored(trunc_len_get(B), cap) + 2;
+    memmove(p, in, (size_t)sizeT * sizeof(TruncNum));
+    trunc_shift(p, LR, cap);
+    p = trunc_next(p, cap);
+    memmove(p, B, (size_t)sizeB * sizeof(TruncNum));
+  }
+}
+
+void trunc_add_shifted(TruncNum* X, const TruncNum* Y, int32_t LX, int32_t LY, int cap) {
+  assert(LY <= LX);
+  TruncNum* x = X + 1;        // x[j] is limb j of X
+  const TruncNum* y = Y + 1;  // y[i] is limb i of Y
+  const int32_t S = stored(LX, cap);
+  int32_t o = LX - LY < cap ? LX - LY : cap;
+  int carry = 0;
+  // Y's limbs below X's last stored limb are not added.
+  for (int32_t j = S; j > o; j--) {
+    int s = x[j] + y[j - o] + carry;
+    carry = s >= 10000;
+    x[j] = (TruncNum)(carry ? s - 10000 : s);
+  }
+  // carry is 0 or 1 here.
+  while (carry) {
+    if (o == 0) {
+      // The carry leaves the top: one more limb, stored below the cap; at the
+      // cap the last stored limb is lost.
+      const int32_t keep = S < cap ? S : cap - 1;
+      memmove(x + 2, x + 1, (size_t)keep * sizeof(TruncNum));
+      x[1] = 1;
+      trunc_len_set(X, LX + 1);
+      return;
+    }
+    if (++x[o] == 10000) {
+      x[o] = 0;
+      o--;
+    } else {
+      carry = 0;
+    }
+  }
+}
+
+void trunc_shift(TruncNum* X, int32_t k, int cap) {
+  const int32_t L = trunc_len_get(X);
+  const int32_t L2 = L + k - 1;
+  const int32_t from = stored(L, cap), to = stored(L2, cap);
+  if (to > from) memset(X + 2 + from, 0, (size_t)(to - from) * sizeof(TruncNum));
+  trunc_len_set(X, L2);
+}
+
+void trunc_pow10_double(TruncNum* P, int cap) {
+  const int32_t L = trunc_len_get(P);
+  assert(P[2] == 1);
+  const int32_t L2 = 2 * L - 1;
+  const int32_t from = stored(L, cap), to = stored(L2, cap);
+  if (to > from) memset(P + 2 + from, 0, (size_t)(to - from) * sizeof(TruncNum));
+  trunc_len_set(P, L2);
+}
+
+void trunc_square(TruncNum* X, int cap, double* scratch) {
+  const int32_t s = stored(trunc_len_get(X), cap);
+  trunc_square_fft(X, X, s, 2 * s < cap ? 2 * s : cap, scratch);
+}

@@ -1,0 +1,241 @@
+// exact_mul and its three members against GMP: both sides of every dispatch
+// boundary, argument order, aliasing, carry-stressing operands, the scratch
+// each path touches, and the largest product the program can form.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "bignum/bignum.h"
+#include "tests/bignum/bignum_oracle.h"
+
+namespace {
+
+// The product a * b of two records as GMP forms it.
+std::vector<int32_t> gmp_product(const int32_t* a, const int32_t* b) {
+  Mpz x, y;
+  mpz_from_limbs32(x, a + 1, a[0]);
+  mpz_from_limbs32(y, b + 1, b[0]);
+  mpz_mul(x, x, y);
+  return limbs32_of(x);
+}
+
+// dst holds exactly the product a * b: length word, limbs, and an untouched
+// guard word after its room of la + lb + 1 words.
+testing::AssertionResult is_product(const int32_t* dst, const int32_t* a, const int32_t* b) {
+  const std::vector<int32_t> want = gmp_product(a, b);
+  if (dst[0] != static_cast<int32_t>(want.size()))
+    return testing::AssertionFailure() << "length word " << dst[0] << ", want " << want.size();
+  if (dst[a[0] + b[0] + 1] != kPattern32) return testing::AssertionFailure() << "guard word after the room overwritten";
+  return limbs_equal(dst + 1, want.data(), dst[0]);
+}
+
+struct Case {
+  int la, lb;
+  Shape sa, sb;
+};
+
+void run_cases(const std::vector<Case>& cases, uint64_t seed) {
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "la " << c.la << " (" << shape_name(c.sa) << ") lb " << c.lb << " ("
+                                    << shape_name(c.sb) << ")");
+    const std::vector<int32_t> a = exact_record(make_limbs(rng, c.la, 100000, c.sa), c.la);
+    const std::vector<int32_t> b = exact_record(make_limbs(rng, c.lb, 100000, c.sb), c.lb);
+    std::vector<int32_t> ab(c.la + c.lb + 2, kPattern32), ba(c.la + c.lb + 2, kPattern32);
+    exact_mul(a.data(), b.data(), ab.data(), scratch.data());
+    ASSERT_TRUE(is_product(ab.data(), a.data(), b.data()));
+    exact_mul(b.data(), a.data(), ba.data(), scratch.data());
+    ASSERT_TRUE(is_product(ba.data(), b.data(), a.data()));
+  }
+}
+
+std::vector<Case> random_cases(const std::vector<std::pair<int, int>>& sizes) {
+  std::vector<Case> out;
+  for (auto [la, lb] : sizes) out.push_back({la, lb, Shape::Random, Shape::Random});
+  return out;
+}
+
+TEST(ExactMul, SchoolbookAndTransformMeetAt150Limbs) {
+  // la + lb = 149 takes the columns, 150 a transform; both orders of each.
+  run_cases(random_cases({{1, 1}, {1, 2}, {3, 1}, {74, 75}, {75, 74}, {100, 49}, {148, 1},
+                          {75, 75}, {100, 50}, {149, 1}, {76, 74}}),
+            0x6b78001);
+}
+
+TEST(ExactMul, OneTransformVersusBlocks) {
+  // Longer factor of N/2 - 1 limbs: one transform; N/2 limbs: blocks of N/2 - 1.
+  // N = 256 for a shorter factor of 64 ... 127 limbs, N = 2048 for 512 ... 1023.
+  run_cases(random_cases({{127, 75}, {128, 75}, {127, 64}, {128, 64}, {255, 127}, {256, 127},
+                          {1023, 600}, {1024, 600}, {1000, 10}, {5, 3000}, {200, 90}}),
+            0x6b78002);
+}
+
+TEST(ExactMul, BlocksThatDivideTheLongerFactor) {
+  // Blocks of 127 limbs (N = 256): 2 and 3 whole blocks, then one limb more;
+  // blocks of 15 (N = 32): 70 whole blocks.
+  run_cases(random_cases({{254, 75}, {381, 100}, {382, 100}, {1050, 10}, {1051, 10}}), 0x6b78003);
+}
+
+TEST(ExactMul, EqualLengthsEitherOrder) {
+  run_cases(random_cases({{75, 75}, {76, 76}, {128, 128}, {1000, 1000}, {4097, 4097}}), 0x6b78004);
+}
+
+TEST(ExactMul, LargerSizes) {
+  run_cases(random_cases({{5000, 3000}, {20000, 20000}, {65535, 65535}, {100000, 1000}, {262143, 100},
+                          {262143, 131071}}),
+            0x6b78005);
+}
+
+TEST(ExactMul, CarryStressingOperands) {
+  std::vector<Case> cases;
+  for (auto [la, lb] : std::vector<std::pair<int, int>>{{1, 1}, {70, 70}, {75, 75}, {127, 75}, {128, 75},
+                                                        {1000, 10}, {3000, 2999}})
+    for (Shape sa : {Shape::Nines, Shape::One, Shape::ZeroRuns, Shape::SmallLead})
+      for (Shape sb : {Shape::Nines, Shape::One, Shape::ZeroRuns, Shape::Random}) cases.push_back({la, lb, sa, sb});
+  run_cases(cases, 0x6b78006);
+}
+
+TEST(ExactMul, LongFactorOfNinesInBlocks) {
+  run_cases({{TRUNC_CAP, 100, Shape::Nines, Shape::Nines},
+             {200000, 5000, Shape::Nines, Shape::Nines},
+             {100000, 3000, Shape::ZeroRuns, Shape::Nines}},
+            0x6b7800b);
+}
+
+TEST(ExactMul, TopPlaceZeroShortensTheRecord) {
+  // 1 * 1 has places (0, 1): one limb holding 1.  99999 * 99999 has two.
+  std::vector<double>& scratch = dirty_scratch();
+  const std::vector<int32_t> one = exact_record({1}, 1), nine = exact_record({99999}, 1);
+  std::vector<int32_t> dst(4, kPattern32);
+  exact_mul(one.data(), one.data(), dst.data(), scratch.data());
+  EXPECT_EQ(dst[0], 1);
+  EXPECT_EQ(dst[1], 1);
+  EXPECT_EQ(dst[3], kPattern32);
+  exact_mul(nine.data(), nine.data(), dst.data(), scratch.data());
+  EXPECT_EQ(dst[0], 2);
+  EXPECT_EQ(dst[1], 99998);
+  EXPECT_EQ(dst[2], 1);
+}
+
+TEST(ExactMul, AllThreeMembersGiveTheSameProduct) {
+  // Each member called directly on the operands exact_mul hands it.
+  const uint64_t seed = 0x6b78007;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  const int la = 130, lb = 19;  // la + lb = 149: all three apply
+  const std::vector<int32_t> a = exact_record(make_limbs(rng, la, 100000, Shape::Random), la);
+  const std::vector<int32_t> b = exact_record(make_limbs(rng, lb, 100000, Shape::Random), lb);
+  std::vector<int32_t> d1(la + lb + 2, kPattern32), d2 = d1, d3 = d1;
+  exact_mul_school(a.data(), b.data(), d1.data(), scratch.data());
+  exact_mul_fft(a.data(), b.data(), d2.data(), scratch.data());
+  exact_mul_fft_blocked(a.data(), b.data(), d3.data(), scratch.data(), 64);  // blocks of 31 limbs
+  EXPECT_TRUE(is_product(d1.data(), a.data(), b.data()));
+  EXPECT_TRUE(is_product(d2.data(), a.data(), b.data()));
+  EXPECT_TRUE(is_product(d3.data(), a.data(), b.data()));
+}
+
+TEST(ExactMul, DestinationMayBeEitherFactor) {
+  const uint64_t seed = 0x6b78008;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  const std::pair<int, int> sizes[] = {{10, 5}, {5, 10}, {100, 49}, {75, 75}, {300, 200},
+                                       {200, 300}, {1000, 10}, {10, 1000}, {2000, 700}};
+  for (auto [la, lb] : sizes) {
+    SCOPED_TRACE(testing::Message() << "la " << la << " lb " << lb);
+    const int room = la + lb;
+    const std::vector<int32_t> a = exact_record(make_limbs(rng, la, 100000, Shape::Random), room);
+    const std::vector<int32_t> b = exact_record(make_limbs(rng, lb, 100000, Shape::Random), room);
+    std::vector<int32_t> sep(room + 2, kPattern32);
+    exact_mul(a.data(), b.data(), sep.data(), scratch.data());
+    std::vector<int32_t> in_a = a, in_b = b;
+    exact_mul(in_a.data(), b.data(), in_a.data(), scratch.data());
+    exact_mul(a.data(), in_b.data(), in_b.data(), scratch.data());
+    ASSERT_EQ(in_a[0], sep[0]);
+    ASSERT_EQ(in_b[0], sep[0]);
+    EXPECT_TRUE(limbs_equal(in_a.data() + 1, sep.data() + 1, sep[0]));
+    EXPECT_TRUE(limbs_equal(in_b.data() + 1, sep.data() + 1, sep[0]));
+    EXPECT_EQ(in_a[room + 1], kPattern32);
+    EXPECT_EQ(in_b[room + 1], kPattern32);
+  }
+}
+
+TEST(ExactMul, ScratchFootprintShowsPathAndLength) {
+  // school: columns 0 .. n only.  One transform of length N: doubles 0 .. 2N+3,
+  // nothing from 2N+4 on.  Blocks at length N: also the n + 1 accumulator words
+  // from double 2N+8, but not the pad 2N+4 .. 2N+7 and nothing after the words.
+  enum Path { School, One, Blocked };
+  struct Expect {
+    int la, lb;
+    Path path;
+    int N;
+  };
+  const Expect table[] = {
+      {100, 49, School, 0}, {100, 50, Blocked, 128}, {50, 100, Blocked, 128}, {75, 75, One, 256},
+      {127, 75, One, 256},  {128, 75, Blocked, 256}, {1000, 10, Blocked, 32}, {10, 1000, Blocked, 32},
+      {511, 300, One, 1024}, {512, 300, Blocked, 1024},
+  };
+  const uint64_t seed = 0x6b78009;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  for (const Expect& e : table) {
+    SCOPED_TRACE(testing::Message() << "la " << e.la << " lb " << e.lb);
+    const std::vector<int32_t> a = exact_record(make_limbs(rng, e.la, 100000, Shape::Random), e.la);
+    const std::vector<int32_t> b = exact_record(make_limbs(rng, e.lb, 100000, Shape::Random), e.lb);
+    std::vector<int32_t> dst(e.la + e.lb + 2, kPattern32);
+    std::vector<double>& scratch = dirty_scratch();
+    exact_mul(a.data(), b.data(), dst.data(), scratch.data());
+    ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
+    const size_t n = e.la + e.lb, total = scratch.size() * sizeof(double);
+    switch (e.path) {
+      case School:
+        EXPECT_FALSE(scratch_untouched(scratch, 8 * n, 8 * n + 8));
+        EXPECT_TRUE(scratch_untouched(scratch, 8 * (n + 1), total));
+        break;
+      case One:
+        EXPECT_FALSE(scratch_untouched(scratch, 8 * (2 * e.N + 3), 8 * (2 * e.N + 4)));
+        EXPECT_TRUE(scratch_untouched(scratch, 8 * (2 * e.N + 4), total));
+        break;
+      case Blocked: {
+        const size_t acc = 8 * (2 * e.N + 8);
+        EXPECT_FALSE(scratch_untouched(scratch, 8 * (2 * e.N + 3), 8 * (2 * e.N + 4)));
+        EXPECT_TRUE(scratch_untouched(scratch, 8 * (2 * e.N + 4), acc));
+        EXPECT_FALSE(scratch_untouched(scratch, acc + 4 * n, acc + 4 * (n + 1)));
+        EXPECT_TRUE(scratch_untouched(scratch, acc + 4 * (n + 1), total));
+        break;
+      }
+    }
+  }
+}
+
+TEST(ExactMul, LongestFactorsOfOneTransformOf2To19) {
+  // A shorter factor of 131072 limbs gives N = 2^19, and a longer one of
+  // N/2 - 1 = 262143 limbs still fits it: the work area is used to index 262145.
+  run_cases({{TRUNC_CAP, 131072, Shape::Random, Shape::Random}}, 0x6b7800a);
+}
+
+TEST(ExactMul, LongNines) {
+  // (10^(5k) - 1)^2 = 10^(10k) - 2 * 10^(5k) + 1: limbs 99999 ... 99998, 0 ... 0, 1.
+  // At k = 65535 the convolution values reach 65535 * 99999^2, about 6.6 * 10^14.
+  const int k = 65535;
+  const std::vector<int32_t> a = exact_record(std::vector<int32_t>(k, 99999), k);
+  std::vector<int32_t> dst(2 * k + 2, kPattern32);
+  std::vector<double>& scratch = dirty_scratch();
+  exact_mul(a.data(), a.data(), dst.data(), scratch.data());
+  ASSERT_EQ(dst[0], 2 * k);
+  std::vector<int32_t> want(2 * k, 0);
+  for (int i = 0; i < k - 1; ++i) want[i] = 99999;
+  want[k - 1] = 99998;
+  want[2 * k - 1] = 1;
+  EXPECT_TRUE(limbs_equal(dst.data() + 1, want.data(), 2 * k));
+  EXPECT_EQ(dst[2 * k + 1], kPattern32);
+}
+
+}  // namespace

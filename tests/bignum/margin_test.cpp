@@ -1,0 +1,90 @@
+// The rounding margin of the transform products: the largest distance between
+// a scaled convolution value and the exact integer, for full-size operands of
+// both formats.  Every product is right only while it stays below 0.5; the
+// values seen are recorded as test properties.
+//
+// The convolution is formed by the same steps as the products (placement,
+// real_dft, pointwise product, inverse transform, scale 2/N); the exact one
+// comes from GMP by packing each limb into its own 64-bit word, wide enough
+// that no coefficient of the product overlaps its neighbour.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bignum/bignum.h"
+#include "bignum/transform.h"
+#include "fft/fft.h"
+#include "tests/bignum/bignum_oracle.h"
+
+namespace {
+
+// Largest |scaled convolution - exact value| over all product places of two
+// k-limb operands.
+double convolution_error(const std::vector<int32_t>& a, const std::vector<int32_t>& b, double* scratch) {
+  const int k = static_cast<int>(a.size());
+  const int N = transform_length(2 * k + 1);
+  double* work = scratch;
+  double* op = scratch + N + 4;
+  transform_place32(work, N, a.data(), k);
+  transform_place32(op, N, b.data(), k);
+  real_dft(N, 1, work);
+  real_dft(N, 1, op);
+  transform_mul_pointwise(work, op, N);
+  real_dft(N, -1, work);
+
+  // Word j of the packed operands holds limb k - j (least significant first).
+  std::vector<uint64_t> wa(k), wb(k), wc(2 * k + 1, 0);
+  for (int j = 0; j < k; ++j) {
+    wa[j] = static_cast<uint64_t>(a[k - 1 - j]);
+    wb[j] = static_cast<uint64_t>(b[k - 1 - j]);
+  }
+  Mpz x, y;
+  mpz_import(x, k, -1, 8, 0, 0, wa.data());
+  mpz_import(y, k, -1, 8, 0, 0, wb.data());
+  mpz_mul(x, x, y);
+  size_t words = 0;
+  mpz_export(wc.data(), &words, -1, 8, 0, 0, x);
+  // Coefficient j (of the product of the last limbs when j = 0) is product
+  // place 2k - j, at work index N - 2 - j.
+  const double scale = 2.0 / N;
+  double worst = 0;
+  for (int j = 0; j < 2 * k - 1; ++j) worst = std::fmax(worst, std::fabs(work[N - 2 - j] * scale - (double)wc[j]));
+  return worst;
+}
+
+struct Case {
+  const char* name;
+  int k, base;
+  Shape shape;
+  double bound;
+};
+
+TEST(TransformMargin, FullSizeConvolutions) {
+  // Base 10000 at TRUNC_CAP limbs (N = 2^19): the truncated stage and the
+  // final division.  Base 100000 at 100000 limbs (N = 2^18): the size of the
+  // exact stage's last products, about 10^6 digits.  The bound is the 0.5 a
+  // correct rounding needs.
+  const Case cases[] = {
+      {"trunc_random", TRUNC_CAP, 10000, Shape::Random, 0.5},
+      {"trunc_nines", TRUNC_CAP, 10000, Shape::Nines, 0.5},
+      {"exact_random", 100000, 100000, Shape::Random, 0.5},
+  };
+  const uint64_t seed = 0x6b78601;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<int32_t> a = make_limbs(rng, c.k, c.base, c.shape), b = make_limbs(rng, c.k, c.base, c.shape);
+    const double err = convolution_error(a, b, scratch.data());
+    RecordProperty(c.name, std::to_string(err));
+    EXPECT_LT(err, c.bound);
+  }
+}
+
+}  // namespace

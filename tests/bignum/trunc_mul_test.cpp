@@ -1,0 +1,261 @@
+// trunc_mul, trunc_mul_fft and trunc_mul_fft_blocked against GMP's exact
+// product of the used limbs: exact when all places are kept, the floor for the
+// blocked product, the floor or one unit below it with guard places; length
+// words, the leading-place-zero cases, capping and aliasing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bignum/bignum.h"
+#include "tests/bignum/bignum_oracle.h"
+
+namespace {
+
+// A TruncNum operand: a record with n stored limbs of the given shape and length word len.
+std::vector<int16_t> operand(std::mt19937_64& rng, int n, int32_t len, Shape sh, int room = 0) {
+  return trunc_record(make_limbs(rng, n, 10000, sh), len, room > n ? room : n);
+}
+
+// Checks the record r that a truncated product left for the first la limbs of
+// a and lb of b, lc limbs kept, room for lc limbs (guard unit after it):
+// length word La + Lb or one less, stored extent, limb range, leading limb, and
+// floor - kept within [0, max_below], floor being the leading places of GMP's
+// exact product that the record claims to hold.
+testing::AssertionResult check_trunc(const int16_t* r, const int16_t* a, const int16_t* b, int la, int lb, int lc,
+                                     int max_below, int* below = nullptr) {
+  const int32_t La = trunc_len_get(a), Lb = trunc_len_get(b), L = trunc_len_get(r);
+  if (L != La + Lb && L != La + Lb - 1)
+    return testing::AssertionFailure() << "length word " << L << ", operands " << La << " + " << Lb;
+  const int z = La + Lb - L;  // 1 when the leading place is zero
+  const int n = la + lb;
+  const int stored = (lc == n && z == 1) ? lc - 1 : lc;
+  if (r[lc + 2] != kPattern16) return testing::AssertionFailure() << "guard unit after the room overwritten";
+  if (r[2] == 0) return testing::AssertionFailure() << "leading limb zero";
+  for (int k = 1; k <= stored; ++k)
+    if (r[k + 1] < 0 || r[k + 1] > 9999) return testing::AssertionFailure() << "limb " << k << " is " << r[k + 1];
+  Mpz p, y, base, got;
+  mpz_from_limbs16(p, a + 2, la);
+  mpz_from_limbs16(y, b + 2, lb);
+  mpz_mul(p, p, y);
+  mpz_ui_pow_ui(base, 10000, n - z - stored);
+  mpz_fdiv_q(p, p, base);
+  mpz_from_limbs16(got, r + 2, stored);
+  mpz_sub(p, p, got);
+  if (mpz_cmp_ui(p.z, 0) < 0 || mpz_cmp_ui(p.z, max_below) > 0) {
+    char* s = mpz_get_str(nullptr, 10, p);
+    std::string diff = std::string(s).substr(0, 40);
+    void (*freefunc)(void*, size_t);
+    mp_get_memory_functions(nullptr, nullptr, &freefunc);
+    freefunc(s, std::strlen(s) + 1);
+    return testing::AssertionFailure() << "floor minus kept = " << diff << " (allowed 0 .. " << max_below << ")";
+  }
+  if (below) *below += mpz_cmp_ui(p.z, 0) != 0;
+  return testing::AssertionSuccess();
+}
+
+struct Case {
+  int la, lb;
+  Shape sa, sb;
+};
+
+TEST(TruncMul, AllPlacesKeptIsExactAcrossDispatch) {
+  // lc = la + lb: the kept limbs are the exact product; N follows the shorter
+  // count, one transform up to N/2 - 1 limbs of the longer one, blocks beyond.
+  const Case cases[] = {
+      {1, 1, Shape::Random, Shape::Random},     {1, 1, Shape::SmallLead, Shape::SmallLead},
+      {1, 2, Shape::Random, Shape::Random},     {2, 2, Shape::Nines, Shape::Nines},
+      {3, 7, Shape::Random, Shape::One},        {75, 75, Shape::Random, Shape::Random},
+      {127, 64, Shape::Random, Shape::Random},  {128, 64, Shape::Random, Shape::Random},
+      {127, 75, Shape::Nines, Shape::Nines},    {128, 75, Shape::Nines, Shape::Nines},
+      {381, 100, Shape::Random, Shape::Random}, {1000, 10, Shape::ZeroRuns, Shape::Random},
+      {10, 1000, Shape::Random, Shape::Nines},  {4000, 4000, Shape::Random, Shape::Random},
+      {4000, 4000, Shape::Nines, Shape::Nines}, {5000, 300, Shape::SmallLead, Shape::ZeroRuns},
+      {100000, 30000, Shape::Random, Shape::Random},
+  };
+  const uint64_t seed = 0x6b78201;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "la " << c.la << " (" << shape_name(c.sa) << ") lb " << c.lb << " ("
+                                    << shape_name(c.sb) << ")");
+    const std::vector<int16_t> a = operand(rng, c.la, c.la, c.sa), b = operand(rng, c.lb, c.lb, c.sb);
+    const int lc = c.la + c.lb;
+    std::vector<int16_t> ab(lc + 3, kPattern16), ba(lc + 3, kPattern16);
+    trunc_mul(a.data(), b.data(), ab.data(), c.la, c.lb, lc, scratch.data(), TRUNC_CAP);
+    ASSERT_TRUE(check_trunc(ab.data(), a.data(), b.data(), c.la, c.lb, lc, 0));
+    trunc_mul(b.data(), a.data(), ba.data(), c.lb, c.la, lc, scratch.data(), TRUNC_CAP);
+    ASSERT_TRUE(check_trunc(ba.data(), b.data(), a.data(), c.lb, c.la, lc, 0));
+  }
+}
+
+TEST(TruncMul, SingleLimbProducts) {
+  // 99 * 99 = 9801 has a zero leading place: length word 1, one limb.
+  // 100 * 100 = 1 0000: length word 2, limbs (1, 0).
+  std::vector<double>& scratch = dirty_scratch();
+  const std::vector<int16_t> n99 = trunc_record({99}, 1, 1), n100 = trunc_record({100}, 1, 1);
+  std::vector<int16_t> r(5, kPattern16);
+  trunc_mul(n99.data(), n99.data(), r.data(), 1, 1, 2, scratch.data(), TRUNC_CAP);
+  EXPECT_EQ(trunc_len_get(r.data()), 1);
+  EXPECT_EQ(r[2], 9801);
+  EXPECT_EQ(r[4], kPattern16);
+  trunc_mul(n100.data(), n100.data(), r.data(), 1, 1, 2, scratch.data(), TRUNC_CAP);
+  EXPECT_EQ(trunc_len_get(r.data()), 2);
+  EXPECT_EQ(r[2], 1);
+  EXPECT_EQ(r[3], 0);
+}
+
+TEST(TruncMul, GuardPlacesKeepFloorOrOneBelow) {
+  // trunc_mul_fft with lc < la + lb, including a zero leading place (small
+  // leading limbs) where the last limb comes from the tail.
+  const uint64_t seed = 0x6b78202;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  int below = 0, total = 0;
+  for (auto [la, lb] : std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {5, 5}, {40, 30}, {300, 300}, {2047, 1000}})
+    for (Shape sh : {Shape::Random, Shape::Nines, Shape::SmallLead, Shape::ZeroRuns})
+      for (int drop : {1, 2, 3, 4, 5, 6, 9, la}) {
+        const int lc = la + lb - drop;
+        if (lc < 1) continue;
+        SCOPED_TRACE(testing::Message() << "la " << la << " lb " << lb << " lc " << lc << " " << shape_name(sh));
+        const std::vector<int16_t> a = operand(rng, la, 7 + la, sh), b = operand(rng, lb, -3, sh);
+        std::vector<int16_t> r(lc + 3, kPattern16);
+        trunc_mul_fft(a.data(), b.data(), r.data(), la, lb, lc, scratch.data());
+        ASSERT_TRUE(check_trunc(r.data(), a.data(), b.data(), la, lb, lc, 1, &below));
+        ++total;
+      }
+  RecordProperty("one_unit_below", std::to_string(below) + " of " + std::to_string(total));
+}
+
+TEST(TruncMul, BlockedProductTruncatesExactly) {
+  // trunc_mul_fft_blocked forms every place with a full carry: the kept limbs
+  // are the floor, whatever lc.
+  const uint64_t seed = 0x6b78203;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  struct B {
+    int la, lb, N;
+  };
+  for (const B& c : {B{100, 100, 256}, B{500, 60, 128}, B{127, 3, 8}, B{1000, 1000, 2048}, B{3000, 2000, 4096}})
+    for (Shape sh : {Shape::Random, Shape::Nines, Shape::SmallLead})
+      for (int lc : {1, 2, c.la, c.la + c.lb - 5, c.la + c.lb - 1, c.la + c.lb}) {
+        SCOPED_TRACE(testing::Message() << "la " << c.la << " lb " << c.lb << " N " << c.N << " lc " << lc << " "
+                                        << shape_name(sh));
+        const std::vector<int16_t> a = operand(rng, c.la, c.la, sh), b = operand(rng, c.lb, 2 * c.lb, sh);
+        std::vector<int16_t> r(lc + 3, kPattern16);
+        trunc_mul_fft_blocked(a.data(), b.data(), r.data(), c.la, c.lb, lc, scratch.data(), c.N);
+        ASSERT_TRUE(check_trunc(r.data(), a.data(), b.data(), c.la, c.lb, lc, 0));
+      }
+}
+
+TEST(TruncMul, CapLimitsCountsOnlyWhenReached) {
+  // With a small cap: lc >= cap sets lc = cap and clips la, lb to the cap
+  // (one transform or blocks after that); lc < cap leaves all three alone.
+  const uint64_t seed = 0x6b78204;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  const int cap = 3000;
+  struct C {
+    int la, lb, lc, used_a, used_b, kept, max_below;
+  };
+  const C cases[] = {
+      {1400, 1500, 2900, 1400, 1500, 2900, 0},  // below the cap: exact
+      {1900, 1900, 3800, 1900, 1900, 3000, 1},  // one transform with guard places
+      {3000, 2000, 5000, 3000, 2000, 3000, 0},  // N = 4096, blocks of 2047
+      {5000, 2000, 7000, 3000, 2000, 3000, 0},  // la clipped to the cap
+      {4000, 4000, 8000, 3000, 3000, 3000, 1},  // both clipped, one transform
+  };
+  for (const C& c : cases) {
+    SCOPED_TRACE(testing::Message() << "la " << c.la << " lb " << c.lb << " lc " << c.lc);
+    const std::vector<int16_t> a = operand(rng, std::min(c.la, cap), c.la, Shape::Random);
+    const std::vector<int16_t> b = operand(rng, std::min(c.lb, cap), c.lb, Shape::Random);
+    std::vector<int16_t> r(c.kept + 3, kPattern16);
+    trunc_mul(a.data(), b.data(), r.data(), c.la, c.lb, c.lc, scratch.data(), cap);
+    ASSERT_TRUE(check_trunc(r.data(), a.data(), b.data(), c.used_a, c.used_b, c.kept, c.max_below));
+  }
+}
+
+TEST(TruncMul, CappedLongByShortGoesThroughBlocks) {
+  // Length words 200000 and 100000: lc = 300000 >= TRUNC_CAP becomes 262143,
+  // la and lb stay, N = 262144, A in blocks of 131071 and 68929 limbs.  The
+  // dispatcher's record equals the blocked member's and the floor of the product.
+  const uint64_t seed = 0x6b78205;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  const std::vector<int16_t> a = operand(rng, 200000, 200000, Shape::Random);
+  const std::vector<int16_t> b = operand(rng, 100000, 100000, Shape::Random);
+  std::vector<int16_t> r(TRUNC_CAP + 3, kPattern16), direct = r;
+  trunc_mul(a.data(), b.data(), r.data(), 200000, 100000, 300000, scratch.data(), TRUNC_CAP);
+  ASSERT_TRUE(check_trunc(r.data(), a.data(), b.data(), 200000, 100000, TRUNC_CAP, 0));
+  trunc_mul_fft_blocked(a.data(), b.data(), direct.data(), 200000, 100000, TRUNC_CAP, scratch.data(), 262144);
+  EXPECT_TRUE(limbs_equal(r.data(), direct.data(), TRUNC_CAP + 3));
+}
+
+TEST(TruncMul, FullCapInOneTransformOf2To19) {
+  // la = lb = lc = TRUNC_CAP: N = 2^19 and the areas with their pads fill the
+  // whole scratch.  Records longer than the cap (length word 300000) keep their
+  // magnitude in the length word.
+  const uint64_t seed = 0x6b78206;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  const std::vector<int16_t> a = operand(rng, TRUNC_CAP, 300000, Shape::Random);
+  const std::vector<int16_t> b = operand(rng, TRUNC_CAP, TRUNC_CAP, Shape::Random);
+  std::vector<int16_t> r(TRUNC_CAP + 3, kPattern16);
+  trunc_mul(a.data(), b.data(), r.data(), 300000, TRUNC_CAP, 300000 + TRUNC_CAP, scratch.data(), TRUNC_CAP);
+  ASSERT_TRUE(check_trunc(r.data(), a.data(), b.data(), TRUNC_CAP, TRUNC_CAP, TRUNC_CAP, 1));
+}
+
+TEST(TruncMul, FullCapNines) {
+  const std::vector<int16_t> a = trunc_record(std::vector<int32_t>(TRUNC_CAP, 9999), TRUNC_CAP, TRUNC_CAP);
+  std::vector<int16_t> r(TRUNC_CAP + 3, kPattern16);
+  std::vector<double>& scratch = dirty_scratch();
+  trunc_mul_fft(a.data(), a.data(), r.data(), TRUNC_CAP, TRUNC_CAP, TRUNC_CAP, scratch.data());
+  // The leading 262143 limbs of (10^(4k) - 1)^2 are 9999 ... 9999 9998.
+  ASSERT_TRUE(check_trunc(r.data(), a.data(), a.data(), TRUNC_CAP, TRUNC_CAP, TRUNC_CAP, 1));
+  std::vector<int16_t> want(TRUNC_CAP, 9999);
+  want[TRUNC_CAP - 1] = 9998;
+  EXPECT_EQ(trunc_len_get(r.data()), 2 * TRUNC_CAP);
+  EXPECT_TRUE(limbs_equal(r.data() + 2, want.data(), TRUNC_CAP));
+}
+
+TEST(TruncMul, DestinationMayBeEitherFactor) {
+  const uint64_t seed = 0x6b78207;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  struct C {
+    int la, lb, lc, cap;
+  };
+  // exact, one transform; blocks; guard places after capping; blocks after capping.
+  for (const C& c : {C{300, 200, 500, TRUNC_CAP}, C{2000, 100, 2100, TRUNC_CAP}, C{1500, 1400, 2900, 2000},
+                     C{3000, 900, 3900, 2000}}) {
+    SCOPED_TRACE(testing::Message() << "la " << c.la << " lb " << c.lb << " lc " << c.lc << " cap " << c.cap);
+    const int room = std::max({c.la, c.lb, std::min(c.lc, c.cap)});
+    const std::vector<int16_t> a = operand(rng, std::min(c.la, c.cap), c.la, Shape::Random, room);
+    const std::vector<int16_t> b = operand(rng, std::min(c.lb, c.cap), c.lb, Shape::Random, room);
+    std::vector<int16_t> sep(room + 3, kPattern16), in_a = a, in_b = b;
+    trunc_mul(a.data(), b.data(), sep.data(), c.la, c.lb, c.lc, scratch.data(), c.cap);
+    trunc_mul(in_a.data(), b.data(), in_a.data(), c.la, c.lb, c.lc, scratch.data(), c.cap);
+    trunc_mul(a.data(), in_b.data(), in_b.data(), c.la, c.lb, c.lc, scratch.data(), c.cap);
+    // Compare the stored extent: one limb less when all places are kept and
+    // the leading one is zero.
+    const int used = std::min(c.la, c.cap) + std::min(c.lb, c.cap), lc = std::min(c.lc, c.cap);
+    const bool shorter = lc == used && trunc_len_get(sep.data()) == c.la + c.lb - 1;
+    const int units = 2 + lc - (shorter ? 1 : 0);
+    EXPECT_TRUE(limbs_equal(in_a.data(), sep.data(), units));
+    EXPECT_TRUE(limbs_equal(in_b.data(), sep.data(), units));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+// Merge levels of both stages against the merge identity computed with GMP,
+// and small whole trees whose root gives atan(1/x).
+#include <gmp.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "series/series.h"
+#include "tests/series/testutil.h"
+
+namespace {
+
+struct Node {
+  mpz_t T, B;
+  Node() { mpz_inits(T, B, nullptr); }
+  ~Node() { mpz_clears(T, B, nullptr); }
+  Node(const Node&) = delete;
+};
+
+// Expected next level: (R T_L B_R + T_R B_L, B_L B_R), a trailing node (R T, B).
+void merge_reference(const mpz_t R, const std::vector<Node>& in, std::vector<Node>& out) {
+  out = std::vector<Node>((in.size() + 1) / 2);
+  for (size_t i = 0; i < in.size() / 2; i++) {
+    const Node &l = in[2 * i], &r = in[2 * i + 1];
+    mpz_mul(out[i].T, R, l.T);
+    mpz_mul(out[i].T, out[i].T, r.B);
+    mpz_addmul(out[i].T, r.T, l.B);
+    mpz_mul(out[i].B, l.B, r.B);
+  }
+  if (in.size() & 1) {
+    mpz_mul(out.back().T, R, in.back().T);
+    mpz_set(out.back().B, in.back().B);
+  }
+}
+
+// Random nodes whose numerators shorten by two limbs from node to node and
+// whose denominators never shorten, so that the left term R T_L B_R of every
+// merge is the longer one, as in the series (a_j / b_j falls with j).
+void random_nodes(std::vector<Node>& v, int count, int max_limbs, std::mt19937& rng) {
+  v = std::vector<Node>(count);
+  std::vector<int> nb(count);
+  for (int& n : nb) n = 1 + rng() % max_limbs;
+  std::sort(nb.begin(), nb.end());
+  for (int i = 0; i < count; i++) {
+    mpz_random_exact(v[i].T, max_limbs + 2 * (count - i), (i % 4 == 1) ? 1 : (i % 4 == 3) ? 3 : 0, rng);
+    mpz_random_exact(v[i].B, nb[i], (i % 4 == 2) ? 1 : 0, rng);
+  }
+}
+
+std::vector<ExactNum> exact_list(const std::vector<Node>& v) {
+  std::vector<ExactNum> out;
+  for (const Node& n : v) {
+    std::vector<ExactNum> rec(mpz_sizeinbase(n.T, 10) / 5 + mpz_sizeinbase(n.B, 10) / 5 + 6);
+    ExactNum* e = exact_from_mpz(rec.data(), n.T);
+    e = exact_from_mpz(e, n.B);
+    out.insert(out.end(), rec.data(), e);
+  }
+  return out;
+}
+
+// Checks the list at p against the nodes.  (What follows the list is not
+// checked: the tail of a pair's temporary may remain there.)
+void expect_exact_list(const ExactNum* p, const std::vector<Node>& want) {
+  mpz_t z;
+  mpz_init(z);
+  for (size_t i = 0; i < want.size(); i++) {
+    mpz_from_exact(z, p);
+    EXPECT_EQ(mpz_cmp(z, want[i].T), 0) << "numerator of node " << i;
+    EXPECT_NE(p[1], 0) << "leading limb of numerator " << i;
+    p += p[0] + 1;
+    mpz_from_exact(z, p);
+    EXPECT_EQ(mpz_cmp(z, want[i].B), 0) << "denominator of node " << i;
+    EXPECT_NE(p[1], 0) << "leading limb of denominator " << i;
+    p += p[0] + 1;
+  }
+  mpz_clear(z);
+}
+
+// The driver's layout in small: output from the front of an area, the input
+// list moved to its end.
+struct ExactArea {
+  std::vector<ExactNum> area;
+  ExactNum* in;
+  ExactArea(const std::vector<ExactNum>& list, size_t room) : area(list.size() + room, -7) {
+    in = area.data() + room;
+    std::copy(list.begin(), list.end(), in);
+  }
+};
+
+TEST(ExactLevelMerge, OddAndEvenCountsAgainstGmp) {
+  const unsigned seed = 239239;
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
+  mpz_t R;
+  mpz_init(R);
+  // Sizes from schoolbook products to transforms and blocked transforms.
+  for (int count : {1, 2, 3, 7, 8}) {
+    for (int max_limbs : {3, 60, 400}) {
+      SCOPED_TRACE(testing::Message() << "count " << count << " limbs " << max_limbs);
+      std::vector<Node> in, want;
+      random_nodes(in, count, max_limbs, rng);
+      mpz_random_exact(R, 2 + rng() % max_limbs, 0, rng);
+      merge_reference(R, in, want);
+      std::vector<ExactNum> Rrec(mpz_sizeinbase(R, 10) / 5 + 2);
+      exact_from_mpz(Rrec.data(), R);
+      std::vector<ExactNum> list = exact_list(in);
+      ExactArea a(list, list.size() * 2 + Rrec.size() * count + 64);
+      std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+      exact_level_merge(a.area.data(), Rrec.data(), a.in, count, scratch.data());
+      expect_exact_list(a.area.data(), want);
+    }
+  }
+  mpz_clear(R);
+}
+
+TEST(ExactLevelMergePow10, EvenCountsAgainstGmp) {
+  const unsigned seed = 1010;
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
+  mpz_t R;
+  mpz_init(R);
+  for (int e : {4, 8, 16, 32, 64, 1024, 2048}) {
+    for (int count : {2, 4, 8}) {
+      SCOPED_TRACE(testing::Message() << "10^" << e << " count " << count);
+      std::vector<Node> in, want;
+      random_nodes(in, count, 80, rng);
+      mpz_ui_pow_ui(R, 10, e);
+      merge_reference(R, in, want);
+      std::vector<ExactNum> Rrec(e / 5 + 2, 0);
+      Rrec[0] = e / 5 + 1;
+      Rrec[1] = ipow(10, e % 5);
+      std::vector<ExactNum> list = exact_list(in);
+      ExactArea a(list, list.size() * 2 + Rrec.size() * count + 64);
+      std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+      exact_level_merge_pow10(a.area.data(), Rrec.data(), a.in, count, scratch.data());
+      expect_exact_list(a.area.data(), want);
+    }
+  }
+  mpz_clear(R);
+}
+
+// The addition carries out of the top: the denominator starts one word
+// further on than the numerator's length before the addition.  (The word after
+// the list is not checked: a product may use its room of la + lb + 1 words.)
+TEST(ExactLevelMerge, CarryOutOfTheTopKeepsTheListWellFormed) {
+  std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+  {
+    // (99999, 1) and (1, 1), R = 1: T = 99999 + 1 = (1, 0).
+    std::vector<ExactNum> R = {1, 1};
+    ExactArea a({1, 99999, 1, 1, 1, 1, 1, 1}, 16);
+    exact_level_merge(a.area.data(), R.data(), a.in, 2, scratch.data());
+    EXPECT_EQ(std::vector<ExactNum>(a.area.begin(), a.area.begin() + 5), (std::vector<ExactNum>{2, 1, 0, 1, 1}));
+  }
+  {
+    // R = 10: (9999, 1), (10, 1): T = 99990 + 10 = (1, 0).
+    std::vector<ExactNum> R = {1, 10};
+    ExactArea a({1, 9999, 1, 1, 1, 10, 1, 1}, 16);
+    exact_level_merge_pow10(a.area.data(), R.data(), a.in, 2, scratch.data());
+    EXPECT_EQ(std::vector<ExactNum>(a.area.begin(), a.area.begin() + 5), (std::vector<ExactNum>{2, 1, 0, 1, 1}));
+  }
+}
+
+// ---- truncated stage ----
+
+// TruncNum records of the nodes' integers, each cut to its leading cap limbs.
+std::vector<TruncNum> trunc_list(const std::vector<Node>& v, int cap) {
+  std::vector<TruncNum> out;
+  for (const Node& n : v) {
+    for (const mpz_t* z : {&n.T, &n.B}) {
+      std::vector<int32_t> d = mpz_digits(*z, 10000);
+      std::vector<TruncNum> rec(2 + std::min<size_t>(d.size(), cap));
+      trunc_len_set(rec.data(), (int32_t)d.size());
+      for (size_t i = 2; i < rec.size(); i++) rec[i] = (TruncNum)d[i - 2];
+      out.insert(out.end(), rec.begin(), rec.end());
+    }
+  }
+  return out;
+}
+
+// Checks the list at p: every length word is the exact magnitude of the
+// reference and the stored limbs are within `slack` units of the last stored
+// limb of the reference's leading limbs (0 when nothing was cut).
+void expect_trunc_list(const TruncNum* p, const std::vector<Node>& want, int cap, long slack) {
+  mpz_t z, lead, pw;
+  mpz_inits(z, lead, pw, nullptr);
+  for (size_t i = 0; i < 2 * want.size(); i++) {
+    const mpz_t& w = (i & 1) ? want[i / 2].B : want[i / 2].T;
+    const int32_t L = (int32_t)mpz_digits(w, 10000).size();
+    ASSERT_EQ(trunc_len_get(p), L) << "record " << i;
+    const int s = L < cap ? L : cap;
+    mpz_ui_pow_ui(pw, 10000, L - s);
+    mpz_tdiv_q(lead, w, pw);
+    mpz_from_trunc_limbs(z, p, s);
+    mpz_sub(z, z, lead);
+    EXPECT_LE(mpz_cmpabs_ui(z, slack), 0) << "record " << i;
+    EXPECT_NE(p[2], 0) << "leading limb of record " << i;
+    p += s + 2;
+  }
+  mpz_clears(z, lead, pw, nullptr);
+}
+
+TEST(TruncLevelMerge, BelowTheCapIsExact) {
+  const unsigned seed = 5151;
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
+  mpz_t R;
+  mpz_init(R);
+  for (int count : {1, 2, 3, 4, 5}) {
+    for (int max_limbs : {4, 50, 300}) {
+      SCOPED_TRACE(testing::Message() << "count " << count << " limbs " << max_limbs);
+      std::vector<Node> in, want;
+      random_nodes(in, count, max_limbs, rng);
+      mpz_random_exact(R, 2 + rng() % max_limbs, 0, rng);
+      merge_reference(R, in, want);
+      std::vector<TruncNum> Rrec(mpz_sizeinbase(R, 10) / 4 + 4);
+      trunc_from_mpz(Rrec.data(), R);
+      std::vector<TruncNum> list = trunc_list(in, TRUNC_CAP);
+      std::vector<TruncNum> area(list.size() * 2 + Rrec.size() * count + 64, -7);
+      TruncNum* inp = area.data() + area.size() - list.size();
+      std::copy(list.begin(), list.end(), inp);
+      std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+      trunc_level_merge(area.data(), Rrec.data(), inp, count, TRUNC_CAP, scratch.data());
+      expect_trunc_list(area.data(), want, TRUNC_CAP, 0);
+    }
+  }
+  mpz_clear(R);
+}
+
+// A small cap: records whose length word exceeds it are stepped over by the
+// cap plus two units, and hold the leading limbs of the true values.
+TEST(TruncLevelMerge, AboveASmallCapKeepsLeadingLimbsAndMagnitudes) {
+  const unsigned seed = 777;
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
+  const int cap = 40;
+  mpz_t R;
+  mpz_init(R);
+  for (int count : {2, 3, 4, 5}) {
+    for (bool pow10 : {false, true}) {
+      if (pow10 && (count & 1)) continue;
+      SCOPED_TRACE(testing::Message() << "count " << count << (pow10 ? " pow10" : ""));
+      std::vector<Node> in, want;
+      random_nodes(in, count, 60, rng);
+      if (pow10)
+        mpz_ui_pow_ui(R, 10000, 70);
+      else
+        mpz_random_exact(R, 70, 0, rng);
+      merge_reference(R, in, want);
+      std::vector<TruncNum> Rrec;
+      {
+        std::vector<int32_t> d = mpz_digits(R, 10000);
+        Rrec.assign(2 + std::min<size_t>(d.size(), cap), 0);
+        trunc_len_set(Rrec.data(), (int32_t)d.size());
+        for (size_t i = 2; i < Rrec.size(); i++) Rrec[i] = (TruncNum)d[i - 2];
+      }
+      std::vector<TruncNum> list = trunc_list(in, cap);
+      std::vector<TruncNum> area(list.size() * 3 + 64, -7);
+      TruncNum* inp = area.data() + area.size() - list.size();
+      std::copy(list.begin(), list.end(), inp);
+      std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+      if (pow10)
+        trunc_level_merge_pow10(area.data(), Rrec.data(), inp, count, cap, scratch.data());
+      else
+        trunc_level_merge(area.data(), Rrec.data(), inp, count, cap, scratch.data());
+      // Every factor is cut to cap limbs and every product to cap limbs: each
+      // value is off by a relative 10^-4 (cap-1) or so, depending on the
+      // leading limbs, a bounded number of units of the last limb.  A record
+      // walked by its length word instead of its stored size would be far off.
+      expect_trunc_list(area.data(), want, cap, 100000);
+    }
+  }
+  mpz_clear(R);
+}
+
+// ---- small trees: the root gives atan(1/x) ----
+
+// x T / (B R) as a double, with R the power record squared once more.
+double root_value(int x, const mpz_t T, const mpz_t B, const mpz_t R) {
+  mpq_t q;
+  mpq_init(q);
+  mpz_mul(mpq_denref(q), B, R);
+  mpz_mul_ui(mpq_numref(q), T, x);
+  mpq_canonicalize(q);
+  const double v = mpq_get_d(q);
+  mpq_clear(q);
+  return v;
+}
+
+TEST(SmallTree, ExactStageRootGivesTheArctangent) {
+  const struct {
+    int x, leaves, levels;
+  } cases[] = {{239, 7, 3}, {515, 3, 2}, {10, 8, 3}, {10, 16, 4}, {239, 16, 4}};
+  std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "x " << c.x << " leaves " << c.leaves);
+    std::vector<ExactNum> area(1 << 14, -7);
+    ExactNum* R = area.data();
+    gen_leaf_terms(R, c.x, c.leaves);
+    int k = c.leaves;
+    for (int level = 0; level < c.levels; level++) {
+      const int32_t size = exact_list_size(R + R[0] + 1, 2 * k, TRUNC_CAP);
+      ExactNum* in = area.data() + area.size() - size;
+      std::memmove(in, R + R[0] + 1, size * sizeof(ExactNum));
+      if (c.x == 10) {
+        exact_pow10_double(R);
+        exact_level_merge_pow10(R + R[0] + 1, R, in, k, scratch.data());
+      } else {
+        exact_square(R, R, R[0], 2 * R[0], scratch.data());
+        exact_level_merge(R + R[0] + 1, R, in, k, scratch.data());
+      }
+      k = (k + 1) / 2;
+    }
+    ASSERT_EQ(k, 1);
+    mpz_t T, B, Rz;
+    mpz_inits(T, B, Rz, nullptr);
+    mpz_from_exact(T, R + R[0] + 1);
+    mpz_from_exact(B, R + R[0] + 1 + R[R[0] + 1] + 1);
+    mpz_from_exact(Rz, R);
+    mpz_mul(Rz, Rz, Rz);
+    // The tail beyond 2 * leaves series terms is far below double precision;
+    // mpq_get_d truncates: two units in the last place.
+    EXPECT_NEAR(root_value(c.x, T, B, Rz), std::atan(1.0 / c.x), 4e-16 * std::atan(1.0 / c.x));
+    mpz_clears(T, B, Rz, nullptr);
+  }
+}
+
+// x = 515 with 3 leaves through both stages: one exact level (3 -> 2 nodes, the
+// trailing one carried), the conversion, one truncated level.
+TEST(SmallTree, BothStagesWithTheConversion) {
+  std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+  std::vector<ExactNum> area(1 << 12, -7);
+  ExactNum* R = area.data();
+  gen_leaf_terms(R, 515, 3);
+  int32_t size = exact_list_size(R + R[0] + 1, 6, TRUNC_CAP);
+  ExactNum* in = area.data() + area.size() - size;
+  std::memmove(in, R + R[0] + 1, size * sizeof(ExactNum));
+  exact_square(R, R, R[0], 2 * R[0], scratch.data());
+  exact_level_merge(R + R[0] + 1, R, in, 3, scratch.data());
+  size = R[0] + 1 + exact_list_size(R + R[0] + 1, 4, TRUNC_CAP);
+  in = area.data() + area.size() - size;
+  std::memmove(in, R, size * sizeof(ExactNum));
+  TruncNum* Rt = (TruncNum*)area.data();
+  exact_to_trunc(Rt, in, 5);
+  TruncNum* list = Rt + trunc_len_get(Rt) + 2;
+  size = trunc_list_size(list, 4, TRUNC_CAP);
+  TruncNum* tin = (TruncNum*)(area.data() + area.size() / 2) - size;
+  std::memmove(tin, list, size * sizeof(TruncNum));
+  trunc_square(Rt, TRUNC_CAP, scratch.data());
+  list = Rt + trunc_len_get(Rt) + 2;
+  trunc_level_merge(list, Rt, tin, 2, TRUNC_CAP, scratch.data());
+  mpz_t T, B, Rz;
+  mpz_inits(T, B, Rz, nullptr);
+  mpz_from_trunc_limbs(T, list, trunc_len_get(list));
+  list += trunc_len_get(list) + 2;
+  mpz_from_trunc_limbs(B, list, trunc_len_get(list));
+  // The last squaring grows R over the node list, which has been read.
+  trunc_square(Rt, TRUNC_CAP, scratch.data());
+  mpz_from_trunc_limbs(Rz, Rt, trunc_len_get(Rt));
+  mpz_t R16;
+  mpz_init(R16);
+  mpz_ui_pow_ui(R16, 515, 16);
+  EXPECT_EQ(mpz_cmp(Rz, R16), 0) << "power record after three squarings";
+  EXPECT_NEAR(root_value(515, T, B, Rz), std::atan(1.0 / 515), 4e-16 * std::atan(1.0 / 515));
+  mpz_clears(T, B, Rz, R16, nullptr);
+}
+
+}  // namespace
