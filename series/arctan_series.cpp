@@ -91,6 +91,7 @@ void arctan_series(int x, int m, Fixed8* out) {
     }
     k = k / 2 + k % 2;
   }
+  assert(k <= 4);
 
   // ---- Conversion: R and the nodes, moved together, become TruncNums at 0 ----
   {
@@ -113,6 +114,7 @@ void arctan_series(int x, int m, Fixed8* out) {
       trunc_level_merge(trunc_after(Rt), Rt, in, k, TRUNC_CAP, scratch);
     k = k / 2 + k % 2;
   }
+  assert(k == 1);
 
   // ---- Final quotient T / (R B F) ----
   TruncNum* const T = (TruncNum*)(area + FINAL_NODE_AT);

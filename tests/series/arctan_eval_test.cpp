@@ -71,7 +71,9 @@ TEST_P(ArctanSeries, FractionalDigitsAgainstMpfr) {
 INSTANTIATE_TEST_SUITE_P(ThreeEvaluations, ArctanSeries,
                          testing::Values(std::make_pair(10, 32), std::make_pair(239, 4), std::make_pair(515, 16)),
                          [](const testing::TestParamInfo<std::pair<int, int>>& p) {
-                           return "x" + std::to_string(p.param.first) + "_m" + std::to_string(p.param.second);
+                           char name[32];
+                           snprintf(name, sizeof name, "x%d_m%d", p.param.first, p.param.second);
+                           return std::string(name);
                          });
 
 }  // namespace
