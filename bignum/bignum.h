@@ -73,11 +73,16 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
 // ---- Reciprocal and small-factor scaling ----
 
 // x := 1/d to n limbs by Newton's iteration; t is a work record of room n + 2 units.
-// d has at least n stored limbs, leading limb non-zero.
+// d has at least n stored limbs, leading limb non-zero, and 1/D (D = d's four leading
+// limbs) must not be exactly one limb followed by zeros, as for d led by 1 0 0 0,
+// 2 0 0 0 or 1 2500 0 0 (see reciprocal.cpp).  x ends between one unit below and about
+// 10000 / (x's leading limb) + 1 units above the floor of 1/d, in units of its last limb.
 void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double* scratch);
 // x := 2x - t on limbs a-2 .. b, limbs a+1 .. b of x taken as zero before (one unit of limb b low).
 void newton_correct(TruncNum* x, const TruncNum* t, int a, int b);
-// p[0..hi] := p * m over plain limbs (p[0] most significant); carry out of p[0] dropped.  m <= 10000.
+// p[0..hi] := p * m over plain limbs (p[0] most significant); carry out of p[0] dropped.
+// 1 <= m, m * 10000 < 2^31 (the series driver keeps m at 10000 or below).
 void trunc_mul_small(int16_t* p, int m, int hi);
 // rec := rec * m keeping count limbs; the length word grows by 0, 1 or 2.
+// The two units of the length word serve as overflow places; m as for trunc_mul_small.
 void trunc_mul_small_grow(TruncNum* rec, int m, int count);

@@ -55,8 +55,7 @@ void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* 
   // for every product inside the precision limit and is dropped.
   const double* w = work + (N - n - 2);
   const double scale = 2.0 / N;
-  int64_t carry = 0;
-  for (int k = n; k >= 1; --k) dst[k] = exact_round_place(w[k] * scale, &carry);
+  exact_round_run(w, scale, 0, dst, n, 1);
 
   if (dst[1] == 0) {
     std::memmove(dst + 1, dst + 2, sizeof(ExactNum) * (n - 1));

@@ -4,8 +4,8 @@
 // Each block of blk limbs ending at limb rem + blk of a contributes to product
 // places rem + 1 ... rem + blk + lb.  The accumulator (32-bit words from double
 // 2N + 8 of the scratch, place k in word k) receives them with a full carry:
-// places after rem + blk + lb are final, and place rem + 1 is still zero when
-// the block reaches it, so the carry out of it is zero.
+// places after rem + blk + lb are final, places rem + 1 ... rem + blk are
+// still zero when the block reaches them, so the carry out of rem + 1 is zero.
 #include <cassert>
 #include <cstring>
 
@@ -37,10 +37,13 @@ void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, 
     transform_mul_pointwise(work, op, N);
     real_dft(N, -1, work);
 
+    // Block places blk+1 ... blk+lb add to what the blocks before left;
+    // places 1 ... blk are still zero and are simply written.
     const double* w = work + (N - blk - lb - 2);
     int32_t* acc_blk = acc + rem;
     int64_t carry = 0;
-    for (int k = blk + lb; k >= 1; --k) acc_blk[k] = exact_round_place(w[k] * scale, acc_blk[k], &carry);
+    for (int k = blk + lb; k > blk; --k) acc_blk[k] = exact_round_place(w[k] * scale, acc_blk[k], &carry);
+    carry = exact_round_run(w, scale, carry, acc_blk, blk, 1);
     assert(carry == 0);
   }
 

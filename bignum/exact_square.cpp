@@ -31,7 +31,7 @@ void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* 
   int64_t carry = 0;
   for (int k = count + 4; k > count + 1; --k) exact_round_place(w[k] * scale, &carry);
   const int32_t tail = exact_round_place(w[count + 1] * scale, &carry);
-  for (int k = count; k >= 1; --k) dst[k] = exact_round_place(w[k] * scale, &carry);
+  exact_round_run(w, scale, carry, dst, count, 1);
 
   dst[0] = 2 * len;
   if (dst[1] == 0) {

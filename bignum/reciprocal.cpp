@@ -11,7 +11,19 @@
 //
 // x's length word is fixed by the first approximation.  The step relies on
 // t = d x^2 ~ x carrying the same length word as x, so that their limbs align
-// place by place, and on t agreeing with x in limbs 1 ... a-3.
+// place by place, and on t agreeing with x in limbs 1 ... a-3, with no
+// carry or borrow out of limb a-2.  That fails when x's limbs a-2 ... a are
+// all zero and t >= x, for the unit the complement owes (and any excess of t)
+// would have to be borrowed past limb a-2, where it is dropped.  It happens at
+// the first step whenever 1/D is exactly one limb followed by three zeros
+// (D = c 10^12 with c dividing 10^4, or D = 1.25 10^12, ...), whatever the
+// later limbs of d; at a later step only by the chance of three zero limbs,
+// about 10^-12.
+//
+// Accuracy: the square keeps b limbs from its first place whatever its leading
+// limb, so when x's leading limb x1 is just above 100, x^2 leads with 1 and
+// the result can lie up to about 10000 / x1 units of the last limb above
+// 1/d; otherwise it is within a unit or two.
 #include <cassert>
 
 #include "bignum/bignum.h"
@@ -25,6 +37,16 @@ int trunc_reciprocal_schedule(int n, int* s) {
   s[i] = n;
   for (int j = i; j > 0; --j) s[j - 1] = s[j] / 2 + 2;
   return i;
+}
+
+// True when the first approximation is exactly 1/D and one limb followed by
+// zeros: x's limbs 2 ... 4 are zero and D has no prime factors but 2 and 5.
+[[maybe_unused]] static bool trunc_reciprocal_exact_start(const TruncNum* d, const TruncNum* x) {
+  if (x[3] != 0 || x[4] != 0 || x[5] != 0) return false;
+  int64_t D = (((int64_t)d[2] * 10000 + d[3]) * 10000 + d[4]) * 10000 + d[5];
+  while (D % 2 == 0) D /= 2;
+  while (D % 5 == 0) D /= 5;
+  return D == 1;
 }
 
 void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double* scratch) {
@@ -51,6 +73,7 @@ void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double
     v = v * 10000;
   }
   trunc_len_set(x, len);
+  assert(!trunc_reciprocal_exact_start(d, x));
 
   // ---- Newton steps along the schedule ----
   int s[32];

@@ -34,6 +34,15 @@ void transform_mul_pointwise(double* work, const double* op, int N);
 // work := work * work in the same layout.
 void transform_square_pointwise(double* work, int N);
 
+// One carry step in base 100000 at an exact integer column x (schoolbook):
+// v = carry + x, no rounding needed.
+static inline int32_t exact_carry_place(double x, int64_t* carry) {
+  const double v = (double)*carry + x;
+  const int64_t q = (int64_t)(v * 0.00001);
+  *carry = q;
+  return (int32_t)((int64_t)v - 100000 * q);
+}
+
 // One round-and-carry step in base 100000 at the scaled value x = c * (2/N).
 static inline int32_t exact_round_place(double x, double acc, int64_t* carry) {
   const double v = x + 0.5 + (double)*carry + acc;
@@ -64,6 +73,14 @@ static inline int32_t trunc_round_place(double x, double acc, int64_t* carry) {
   *carry = q;
   return (int32_t)((int64_t)v - 10000 * q);
 }
+
+// Round-and-carry over places hi down to lo (hi >= lo), place p read at w[p]
+// and its value stored in out[p]; carry enters place hi and the carry out of
+// place lo is returned.  The result is that of the place-by-place loop.
+int64_t exact_round_run(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo);
+int64_t trunc_round_run(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo);
+// The carry pass of exact_carry_place over columns hi down to lo, the same way.
+int64_t exact_carry_run(const double* col, int64_t carry, int32_t* out, int hi, int lo);
 
 // Newton reciprocal schedule for n limbs: s[i] = n, s[j-1] = floor(s[j]/2) + 2,
 // where i doublings take 1 to at least n + 1.  Returns i; s needs i + 1 <= 32 entries.

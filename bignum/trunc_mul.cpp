@@ -63,7 +63,7 @@ void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, 
   int64_t carry = 0;
   for (int k = lc + 4; k > lc + 1; --k) trunc_round_place(w[k] * scale, &carry);
   const int16_t tail = (int16_t)trunc_round_place(w[lc + 1] * scale, &carry);
-  for (int k = lc; k >= 1; --k) out[k] = (int16_t)trunc_round_place(w[k] * scale, &carry);
+  trunc_round_run(w, scale, carry, out, lc, 1);
 
   if (out[1] == 0) {
     // With lc = la + lb the value for limb lc would come from beyond the

@@ -38,11 +38,13 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
     real_dft(N, -1, work);
 
     // Block place k is product place rem + k, held in word rem + k + 1.
+    // Places blk+1 ... blk+lb add to what the blocks before left; places
+    // 1 ... blk are still zero and are simply written.
     const double* w = work + (N - blk - lb - 2);
     int16_t* acc_blk = acc + rem + 1;
     int64_t carry = 0;
-    for (int k = blk + lb; k >= 1; --k)
-      acc_blk[k] = (int16_t)trunc_round_place(w[k] * scale, acc_blk[k], &carry);
+    for (int k = blk + lb; k > blk; --k) acc_blk[k] = (int16_t)trunc_round_place(w[k] * scale, acc_blk[k], &carry);
+    carry = trunc_round_run(w, scale, carry, acc_blk, blk, 1);
     assert(carry == 0);
   }
 

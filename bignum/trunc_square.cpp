@@ -33,6 +33,6 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
   const double scale = 2.0 / N;
   int64_t carry = 0;
   for (int j = count + 4; j > stored; --j) trunc_round_place(w[j] * scale, &carry);
-  for (int j = stored; j >= 1; --j) out[j] = (int16_t)trunc_round_place(w[j] * scale, &carry);
+  trunc_round_run(w, scale, carry, out, stored, 1);
   trunc_len_set(dst, 2 * len - d);
 }

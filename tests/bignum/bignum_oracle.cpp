@@ -11,15 +11,15 @@ namespace {
 
 template <typename T>
 void mpz_from_limbs(mpz_t z, const T* limbs, int n, int digits) {
-  std::string s;
-  s.reserve(static_cast<size_t>(n) * digits + 1);
-  char buf[16];
-  for (int i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf, "%0*d", digits, static_cast<int>(limbs[i]));
-    s += buf;
+  std::vector<char> s(static_cast<size_t>(n) * digits + 2);
+  size_t p = 0;
+  for (int i = 0; i < n; ++i, p += digits) {
+    int v = limbs[i];
+    for (int k = digits - 1; k >= 0; --k, v /= 10) s[p + k] = static_cast<char>('0' + v % 10);
   }
-  if (s.empty()) s = "0";
-  if (mpz_set_str(z, s.c_str(), 10) != 0) std::abort();
+  if (p == 0) s[p++] = '0';
+  s[p] = 0;
+  if (mpz_set_str(z, s.data(), 10) != 0) std::abort();
 }
 
 template <typename T>

@@ -67,6 +67,16 @@ TEST(BlockedProductDeathTest, TruncFactorsSwappedIsError03) {
       testing::ExitedWithCode(1), "^error03\n$");
 }
 
+TEST(ReciprocalDeathTest, ExactOneLimbStartIsRejectedInDebugBuilds) {
+  // d led by 2, 0, 0, 0: 1/D = 5000 0 0 0 exactly, where the first Newton step
+  // would drop a borrow; debug builds stop at the assertion.
+  static std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+  int16_t d[22] = {0, 0, 2, 0, 0, 0, 1234, 5678};
+  int16_t x[22], t[22];
+  trunc_len_set(d, 20);
+  EXPECT_DEBUG_DEATH(trunc_reciprocal(d, x, t, 20, scratch.data()), "exact_start");
+}
+
 TEST(BlockedProductDeathTest, EqualCountsAreAccepted) {
   // la = lb is the right way round: no exit, the exact product.
   static std::vector<double> scratch(FFT_SCRATCH_DOUBLES);

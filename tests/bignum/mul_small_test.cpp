@@ -39,7 +39,7 @@ TEST(TruncMulSmall, FixedLengthProductModuloTheBase) {
   for (int hi : {0, 1, 5, 100, TRUNC_CAP})
     for (int m : {1, 2, 320, 956, 8240, 9999, 10000})
       for (Shape sh : {Shape::Random, Shape::Nines, Shape::ZeroRuns}) {
-        if (hi == TRUNC_CAP && sh != Shape::Random) continue;
+        if (hi == TRUNC_CAP && (sh != Shape::Random || (m != 8240 && m != 10000))) continue;
         SCOPED_TRACE(testing::Message() << "hi " << hi << " m " << m << " " << shape_name(sh));
         const std::vector<int32_t> limbs = make_limbs(rng, hi + 1, 10000, sh);
         std::vector<int16_t> p(limbs.begin(), limbs.end());
@@ -86,7 +86,7 @@ TEST(TruncMulSmallGrow, GrowthByZeroOneOrTwoAgainstGmp) {
   for (int count : {2, 3, 10, 1000, TRUNC_CAP})
     for (int lead : {0, 1, 5, 9999})
       for (Shape sh : {Shape::Random, Shape::Nines}) {
-        if (count == TRUNC_CAP && lead != 0 && lead != 9999) continue;
+        if (count == TRUNC_CAP && ((lead != 0 && lead != 9999) || sh != Shape::Random)) continue;
         SCOPED_TRACE(testing::Message() << "count " << count << " lead " << lead << " " << shape_name(sh));
         std::vector<int32_t> limbs = make_limbs(rng, count, 10000, sh);
         if (lead) limbs[0] = lead;

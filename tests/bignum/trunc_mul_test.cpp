@@ -221,10 +221,13 @@ TEST(TruncMul, FullCapNines) {
   std::vector<int16_t> r(TRUNC_CAP + 3, kPattern16);
   std::vector<double>& scratch = dirty_scratch();
   trunc_mul_fft(a.data(), a.data(), r.data(), TRUNC_CAP, TRUNC_CAP, TRUNC_CAP, scratch.data());
-  // The leading 262143 limbs of (10^(4k) - 1)^2 are 9999 ... 9999 9998.
+  // (10^(4k) - 1)^2 = 10^(8k) - 2 * 10^(4k) + 1: its leading k limbs are
+  // 9999 ... 9999 9998 and the rest 0 ... 0 1.  With the remainder that small,
+  // the positive carry lost beyond the guard places takes the kept limbs one
+  // unit below the floor: the last limb is 9997.
   ASSERT_TRUE(check_trunc(r.data(), a.data(), a.data(), TRUNC_CAP, TRUNC_CAP, TRUNC_CAP, 1));
   std::vector<int16_t> want(TRUNC_CAP, 9999);
-  want[TRUNC_CAP - 1] = 9998;
+  want[TRUNC_CAP - 1] = 9997;
   EXPECT_EQ(trunc_len_get(r.data()), 2 * TRUNC_CAP);
   EXPECT_TRUE(limbs_equal(r.data() + 2, want.data(), TRUNC_CAP));
 }

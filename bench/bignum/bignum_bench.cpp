@@ -1,0 +1,130 @@
+// exact_mul of two random n-limb ExactNums (base 100000), from schoolbook
+// sizes to the largest transform, and trunc_reciprocal
+// at TRUNC_CAP limbs, each next to GMP on the same operands: mpz_mul of the
+// same integers, and for the reciprocal the quotient floor(10000^(2n-1) / d)
+// that gives the same n limbs.  Conversions to GMP happen once, outside the
+// timed loops.
+
+#include <benchmark/benchmark.h>
+#include <gmp.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bignum/bignum.h"
+
+namespace {
+
+std::vector<double>& scratch() {
+  static std::vector<double> s(FFT_SCRATCH_DOUBLES);
+  return s;
+}
+
+// A random record of n limbs below base, leading limb non-zero, with the
+// integer it stands for in z.
+template <typename T>
+std::vector<T> random_limbs(int n, int base, uint64_t seed, mpz_t z) {
+  std::mt19937_64 rng(seed);
+  std::vector<T> v(n);
+  std::string s;
+  const int digits = base == 100000 ? 5 : 4;
+  for (int i = 0; i < n; ++i) {
+    v[i] = static_cast<T>(rng() % base);
+    if (i == 0 && v[i] == 0) v[i] = 1;
+    std::string d = std::to_string(v[i]);
+    s += std::string(digits - d.size(), '0') + d;
+  }
+  mpz_set_str(z, s.c_str(), 10);
+  return v;
+}
+
+void BM_exact_mul(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  mpz_t za, zb;
+  mpz_init(za);
+  mpz_init(zb);
+  const std::vector<int32_t> la = random_limbs<int32_t>(n, 100000, 1, za), lb = random_limbs<int32_t>(n, 100000, 2, zb);
+  std::vector<int32_t> a(n + 1), b(n + 1), dst(2 * n + 1);
+  a[0] = b[0] = n;
+  std::copy(la.begin(), la.end(), a.begin() + 1);
+  std::copy(lb.begin(), lb.end(), b.begin() + 1);
+  for (auto _ : state) {
+    exact_mul(a.data(), b.data(), dst.data(), scratch().data());
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  mpz_clear(za);
+  mpz_clear(zb);
+}
+
+void BM_gmp_mpz_mul(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  mpz_t za, zb, zc;
+  mpz_init(za);
+  mpz_init(zb);
+  mpz_init(zc);
+  random_limbs<int32_t>(n, 100000, 1, za);
+  random_limbs<int32_t>(n, 100000, 2, zb);
+  for (auto _ : state) {
+    mpz_mul(zc, za, zb);
+    benchmark::DoNotOptimize(zc);
+  }
+  mpz_clear(za);
+  mpz_clear(zb);
+  mpz_clear(zc);
+}
+
+void exact_sizes(benchmark::internal::Benchmark* b) {
+  for (int n : {1000, 10000, 100000, TRUNC_CAP}) b->Arg(n);
+  b->Unit(benchmark::kMillisecond);
+}
+
+// The schoolbook sizes (la + lb < 150) that the first merge levels use by the
+// hundred thousand.
+void school_sizes(benchmark::internal::Benchmark* b) {
+  for (int n : {3, 10, 40, 74}) b->Arg(n);
+  b->Unit(benchmark::kNanosecond);
+}
+
+void BM_trunc_reciprocal(benchmark::State& state) {
+  const int n = TRUNC_CAP;
+  mpz_t zd;
+  mpz_init(zd);
+  const std::vector<int16_t> ld = random_limbs<int16_t>(n, 10000, 3, zd);
+  std::vector<int16_t> d(n + 2), x(n + 2), t(n + 2);
+  trunc_len_set(d.data(), n);
+  std::copy(ld.begin(), ld.end(), d.begin() + 2);
+  for (auto _ : state) {
+    trunc_reciprocal(d.data(), x.data(), t.data(), n, scratch().data());
+    benchmark::DoNotOptimize(x.data());
+    benchmark::ClobberMemory();
+  }
+  mpz_clear(zd);
+}
+
+void BM_gmp_reciprocal_quotient(benchmark::State& state) {
+  const int n = TRUNC_CAP;
+  mpz_t zd, zp, zq;
+  mpz_init(zd);
+  mpz_init(zp);
+  mpz_init(zq);
+  random_limbs<int16_t>(n, 10000, 3, zd);
+  mpz_ui_pow_ui(zp, 10000, 2 * n - 1);
+  for (auto _ : state) {
+    mpz_tdiv_q(zq, zp, zd);
+    benchmark::DoNotOptimize(zq);
+  }
+  mpz_clear(zd);
+  mpz_clear(zp);
+  mpz_clear(zq);
+}
+
+}  // namespace
+
+BENCHMARK(BM_exact_mul)->Apply(school_sizes);
+BENCHMARK(BM_exact_mul)->Apply(exact_sizes);
+BENCHMARK(BM_gmp_mpz_mul)->Apply(school_sizes);
+BENCHMARK(BM_gmp_mpz_mul)->Apply(exact_sizes);
+BENCHMARK(BM_trunc_reciprocal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_gmp_reciprocal_quotient)->Unit(benchmark::kMillisecond);

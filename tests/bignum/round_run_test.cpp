@@ -1,0 +1,79 @@
+// The round-and-carry runs against the place-by-place loop they replace: the
+// same place values and the same carry out, bit for bit, on values whose
+// carries converge at once and on values that pass one carry along a whole
+// run (places of base - 1 with a fraction near one half).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "bignum/transform.h"
+#include "tests/bignum/bignum_oracle.h"
+
+namespace {
+
+// Unscaled convolution values for places 0 .. n: kind 0 random up to 2^45,
+// kind 1 a run of base - 1 (after scaling) with fractions near 0.5, kind 2
+// values up to 2^52, kind 3 zeros with a single large value.
+std::vector<double> values(std::mt19937_64& rng, int n, int base, int kind, double scale) {
+  std::vector<double> w(n + 1);
+  for (int p = 0; p <= n; ++p) {
+    double x = 0;
+    switch (kind) {
+      case 0: x = static_cast<double>(rng() >> 19); break;
+      case 1: x = (base - 1) + ((rng() % 2) ? 0.4999 : -0.4999); break;
+      case 2: x = static_cast<double>(rng() >> 12); break;
+      case 3: x = p == n / 3 ? 4.0e15 : 0; break;
+    }
+    w[p] = x / scale;
+  }
+  return w;
+}
+
+TEST(RoundRun, SameAsPlaceByPlace) {
+  const uint64_t seed = 0x6b78701;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  const double scale = 2.0 / 1024;
+  for (int n : {1, 2, 63, 64, 65, 100, 1000, 4099, 65537})
+    for (int kind = 0; kind < 4; ++kind)
+      for (int64_t carry_in : {int64_t{0}, int64_t{1}, int64_t{123456789}}) {
+        SCOPED_TRACE(testing::Message() << "n " << n << " kind " << kind << " carry " << carry_in);
+        const std::vector<double> w32 = values(rng, n, 100000, kind, scale);
+        std::vector<int32_t> want32(n + 2, kPattern32), got32 = want32;
+        int64_t c = carry_in;
+        for (int p = n; p >= 1; --p) want32[p] = exact_round_place(w32[p] * scale, &c);
+        EXPECT_EQ(exact_round_run(w32.data(), scale, carry_in, got32.data(), n, 1), c);
+        EXPECT_TRUE(limbs_equal(got32.data(), want32.data(), n + 2));
+
+        const std::vector<double> w16 = values(rng, n, 10000, kind, scale);
+        std::vector<int16_t> want16(n + 2, kPattern16), got16 = want16;
+        c = carry_in;
+        for (int p = n; p >= 1; --p) want16[p] = static_cast<int16_t>(trunc_round_place(w16[p] * scale, &c));
+        EXPECT_EQ(trunc_round_run(w16.data(), scale, carry_in, got16.data(), n, 1), c);
+        EXPECT_TRUE(limbs_equal(got16.data(), want16.data(), n + 2));
+      }
+}
+
+TEST(RoundRun, SchoolbookCarrySameAsPlaceByPlace) {
+  // Exact integer columns below 75 * 10^10, random or 99999 in a long run.
+  const uint64_t seed = 0x6b78702;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  for (int n : {1, 31, 32, 33, 80, 149})
+    for (int kind = 0; kind < 2; ++kind)
+      for (int64_t carry_in : {int64_t{0}, int64_t{1}, int64_t{7500000}}) {
+        SCOPED_TRACE(testing::Message() << "n " << n << " kind " << kind << " carry " << carry_in);
+        std::vector<double> col(n + 1);
+        for (int p = 0; p <= n; ++p) col[p] = kind == 0 ? static_cast<double>(rng() % 750000000000ull) : 99999;
+        std::vector<int32_t> want(n + 2, kPattern32), got = want;
+        int64_t c = carry_in;
+        for (int p = n; p >= 1; --p) want[p] = exact_carry_place(col[p], &c);
+        EXPECT_EQ(exact_carry_run(col.data(), carry_in, got.data(), n, 1), c);
+        EXPECT_TRUE(limbs_equal(got.data(), want.data(), n + 2));
+      }
+}
+
+}  // namespace
