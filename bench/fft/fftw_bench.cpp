@@ -11,9 +11,9 @@
 static void BM_fftw_r2c_c2r(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   double* in = fftw_alloc_real(n);
-  fftw_complex* spec = fftw_alloc_complex(n / 2 + 1);
-  fftw_plan fwd = fftw_plan_dft_r2c_1d(n, in, spec, FFTW_MEASURE);
-  fftw_plan bwd = fftw_plan_dft_c2r_1d(n, spec, in, FFTW_MEASURE);
+  fftw_complex* spectrum = fftw_alloc_complex(n / 2 + 1);
+  fftw_plan fwd = fftw_plan_dft_r2c_1d(n, in, spectrum, FFTW_MEASURE);
+  fftw_plan bwd = fftw_plan_dft_c2r_1d(n, spectrum, in, FFTW_MEASURE);
   std::mt19937_64 rng(1);
   std::uniform_int_distribution<int> digit(0, 9999);
   for (int i = 0; i < n; ++i) in[i] = digit(rng);  // after planning, which overwrites
@@ -27,7 +27,7 @@ static void BM_fftw_r2c_c2r(benchmark::State& state) {
   benchmark::DoNotOptimize(in[n / 2]);
   fftw_destroy_plan(fwd);
   fftw_destroy_plan(bwd);
-  fftw_free(spec);
+  fftw_free(spectrum);
   fftw_free(in);
 }
 BENCHMARK(BM_fftw_r2c_c2r)->Apply(fft_bench_sizes);
