@@ -19,7 +19,7 @@ inline C2 c2_load(const double* p) {
 inline void c2_store(double* p, C2 v) { std::memcpy(p, &v, sizeof v); }
 
 // (im, re)
-inline C2 c2_swap(C2 a) { return __builtin_shuffle(a, C2Bits{1, 0}); }
+inline C2 c2_swap(C2 a) { return __builtin_shufflevector(a, a, 1, 0); }
 // conj a = (re, -im), exact
 inline C2 c2_conj(C2 a) { return (C2)((C2Bits)a ^ C2Bits{0, (long long)0x8000000000000000ULL}); }
 // i a = (-im, re), exact

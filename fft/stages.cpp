@@ -84,7 +84,7 @@ struct Factor {
 };
 inline Factor factor_of(C2 w) {
   const C2Bits flip = {(long long)0x8000000000000000ULL, 0};
-  C2 lo = __builtin_shuffle(w, C2Bits{0, 0}), hi = __builtin_shuffle(w, C2Bits{1, 1});
+  C2 lo = __builtin_shufflevector(w, w, 0, 0), hi = __builtin_shufflevector(w, w, 1, 1);
   return {lo, hi, (C2)((C2Bits)lo ^ flip), (C2)((C2Bits)hi ^ flip)};
 }
 // v w = v lo + swap(v) nhi;   v (i conj w) = v (wi + i wr) = v hi + swap(v) nlo.
