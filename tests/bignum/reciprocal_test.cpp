@@ -12,7 +12,7 @@
 
 #include "bignum/bignum.h"
 #include "bignum/transform.h"
-#include "tests/bignum/bignum_oracle.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
