@@ -75,7 +75,7 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
 // x := 1/d to n limbs by Newton's iteration; t is a work record of room n + 2 units.
 // d has at least n stored limbs, leading limb non-zero, and 1/D (D = d's four leading
 // limbs) must not be exactly one limb followed by zeros, as for d led by 1 0 0 0,
-// 2 0 0 0 or 1 2500 0 0 (see reciprocal.cpp).  x ends between one unit below and about
+// 2 0 0 0 or 1 2500 0 0 (see reciprocal.cpp): such a d gives "error06\n" and exit 1.  x ends between one unit below and about
 // 10000 / (x's leading limb) + 1 units above the floor of 1/d, in units of its last limb.
 void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double* scratch);
 // x := 2x - t on limbs a-2 .. b, limbs a+1 .. b of x taken as zero before (one unit of limb b low).
