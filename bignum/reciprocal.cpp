@@ -26,7 +26,7 @@
 // 1/d; otherwise it is within a unit or two.
 #include <cassert>
 
-#include "bignum/bignum.h"
+#include "bignum/internal.h"
 #include "bignum/fatal.h"
 #include "bignum/transform.h"
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "bignum/bignum.h"
+#include "bignum/internal.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "bignum/bignum.h"
+#include "bignum/internal.h"
 #include "bignum/fatal.h"
 
 namespace {

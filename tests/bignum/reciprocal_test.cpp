@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bignum/bignum.h"
+#include "bignum/internal.h"
 #include "bignum/transform.h"
 #include "tests/support/oracle.h"
 

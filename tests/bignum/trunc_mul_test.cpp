@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bignum/bignum.h"
+#include "bignum/internal.h"
 #include "tests/support/oracle.h"
 
 namespace {
