@@ -62,3 +62,12 @@ void bitrev_swap16(double* a);            // 32 doubles: out[p] = in[rev(p)]
 void bitrev_swap16_negidx(double* a);     // 32 doubles: out[p] = in[rev((16 - p) mod 16)]
 void bitrev_swap8(double* a);             // 16 doubles: out[p] = in[rev(p)]
 void bitrev_swap8_negidx(double* a);      // 16 doubles: out[p] = in[rev((8 - p) mod 8)]
+
+// ---- Choice of code path ----
+
+// True while real_dft runs the wide (AVX2) twins of the hot routines: chosen
+// once at start-up, when the build has them and the CPU has AVX2 and FMA.
+bool fft_wide_path();
+// Tests and benchmarks only: on = true makes real_dft run the portable path
+// until it is called again with false (which restores the CPU's choice).
+void fft_force_portable(bool on);

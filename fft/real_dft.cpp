@@ -115,3 +115,6 @@ void real_dft(int n, int sign, double* a) {
     }
   }
 }
+
+bool fft_wide_path() { return false; }
+void fft_force_portable(bool) {}
