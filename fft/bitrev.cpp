@@ -1,6 +1,7 @@
 // Bit-reversal permutations of complex values, without index tables.
 //
-// A complex index p of b bits is cut into five fields, low to high:
+// A complex index p of b bits is cut into five fields, drawn here from the
+// highest bit (left) to the lowest (right):
 //
 //   | top bit | high field (f bits) | middle (1 or 2 bits) | low field (f bits) | bit 0 |
 //
@@ -16,7 +17,7 @@
 // The mirrors j0 and k advance by reversed-carry increments: add one at the
 // highest bit of the high field (offset n/4) and let the carry run downwards.
 
-#include "fft/fft.h"
+#include "fft/fft_internal.h"
 
 #include <cassert>
 

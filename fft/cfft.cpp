@@ -13,7 +13,7 @@
 // conjugate and its permutation writes the conjugate.  The two kernel-only
 // sizes instead read the forward result at the negated index (L - j) mod L.
 
-#include "fft/fft.h"
+#include "fft/fft_internal.h"
 
 #include <cassert>
 
@@ -114,61 +114,40 @@ int cfft_tree_prepare(int m, int j, int k, double* a) {
 
 // ---- Leaf blocks ----
 
+// The four quarters of a leaf, each a stage of m/4 doubles and four kernels
+// of m/16: plain, shifted, plain, then the last one of the block's own kind.
+// The last quarter's last kernel (its own last quarter, of the same kind) runs
+// right after its stage, before the other three.
 void cfft_leaf(int m, int kind, double* a) {
   assert(m == 512 || m == 256);
-  if (m == 512) {
-    cfft_stage_plain(128, a);
-    cfft_kernel16_plain(a);
-    cfft_kernel16_shifted(a + 32);
-    cfft_kernel16_plain(a + 64);
-    cfft_kernel16_plain(a + 96);
-    cfft_stage_shifted(128, a + 128);
-    cfft_kernel16_plain(a + 128);
-    cfft_kernel16_shifted(a + 160);
-    cfft_kernel16_plain(a + 192);
-    cfft_kernel16_shifted(a + 224);
-    cfft_stage_plain(128, a + 256);
-    cfft_kernel16_plain(a + 256);
-    cfft_kernel16_shifted(a + 288);
-    cfft_kernel16_plain(a + 320);
-    cfft_kernel16_plain(a + 352);
-    if (kind == 1) {
-      cfft_stage_plain(128, a + 384);
-      cfft_kernel16_plain(a + 480);
-    } else {
-      cfft_stage_shifted(128, a + 384);
-      cfft_kernel16_shifted(a + 480);
-    }
-    cfft_kernel16_plain(a + 384);
-    cfft_kernel16_shifted(a + 416);
-    cfft_kernel16_plain(a + 448);
+  const int s = m / 4, b = m / 16;
+  void (*const kplain)(double*) = m == 512 ? cfft_kernel16_plain : cfft_kernel8_plain;
+  void (*const kshifted)(double*) = m == 512 ? cfft_kernel16_shifted : cfft_kernel8_shifted;
+  cfft_stage_plain(s, a);
+  kplain(a);
+  kshifted(a + b);
+  kplain(a + 2 * b);
+  kplain(a + 3 * b);
+  cfft_stage_shifted(s, a + s);
+  kplain(a + s);
+  kshifted(a + s + b);
+  kplain(a + s + 2 * b);
+  kshifted(a + s + 3 * b);
+  cfft_stage_plain(s, a + 2 * s);
+  kplain(a + 2 * s);
+  kshifted(a + 2 * s + b);
+  kplain(a + 2 * s + 2 * b);
+  kplain(a + 2 * s + 3 * b);
+  if (kind == 1) {
+    cfft_stage_plain(s, a + 3 * s);
+    kplain(a + 3 * s + 3 * b);
   } else {
-    cfft_stage_plain(64, a);
-    cfft_kernel8_plain(a);
-    cfft_kernel8_shifted(a + 16);
-    cfft_kernel8_plain(a + 32);
-    cfft_kernel8_plain(a + 48);
-    cfft_stage_shifted(64, a + 64);
-    cfft_kernel8_plain(a + 64);
-    cfft_kernel8_shifted(a + 80);
-    cfft_kernel8_plain(a + 96);
-    cfft_kernel8_shifted(a + 112);
-    cfft_stage_plain(64, a + 128);
-    cfft_kernel8_plain(a + 128);
-    cfft_kernel8_shifted(a + 144);
-    cfft_kernel8_plain(a + 160);
-    cfft_kernel8_plain(a + 176);
-    if (kind == 1) {
-      cfft_stage_plain(64, a + 192);
-      cfft_kernel8_plain(a + 240);
-    } else {
-      cfft_stage_shifted(64, a + 192);
-      cfft_kernel8_shifted(a + 240);
-    }
-    cfft_kernel8_plain(a + 192);
-    cfft_kernel8_shifted(a + 208);
-    cfft_kernel8_plain(a + 224);
+    cfft_stage_shifted(s, a + 3 * s);
+    kshifted(a + 3 * s + 3 * b);
   }
+  kplain(a + 3 * s);
+  kshifted(a + 3 * s + b);
+  kplain(a + 3 * s + 2 * b);
 }
 
 void cfft_leaf_small(int m, double* a) {

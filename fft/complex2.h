@@ -1,8 +1,11 @@
-// One complex value as a pair of doubles (re, im) in one vector register.
-// Private to the FFT layer.  Every operation is lane-wise IEEE double
-// arithmetic or an exact sign or lane move, so each result is rounded exactly
-// as the scalar formula it replaces: (a + i b)(c + i d) = (ac - bd, ad + bc)
-// with both products rounded before the sum.
+// Complex values for the FFT layer, one per 128-bit register: C2 = (re, im).
+// Private to fft/.
+//
+// Every operation is lane-wise IEEE double arithmetic or an exact sign or lane
+// move, so each result is rounded exactly as the scalar formula it replaces:
+// (a + i b)(c + i d) = (ac - bd, ad + bc) with both products rounded before the
+// sum.  The helpers have internal linkage (static), so a file built for another
+// instruction set never shares an out-of-line copy with this one.
 #pragma once
 
 #include <cstring>
@@ -10,21 +13,31 @@
 typedef double C2 __attribute__((vector_size(16)));
 typedef long long C2Bits __attribute__((vector_size(16)));
 
+constexpr long long kSignBit = (long long)0x8000000000000000ULL;
+
 // Loads and stores through memcpy: the caller's array need only be 8-byte aligned.
-inline C2 c2_load(const double* p) {
+static inline C2 cx_load(const double* p) {
   C2 v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-inline void c2_store(double* p, C2 v) { std::memcpy(p, &v, sizeof v); }
+static inline void cx_store(double* p, C2 v) { std::memcpy(p, &v, sizeof v); }
 
 // (im, re)
-inline C2 c2_swap(C2 a) { return __builtin_shufflevector(a, a, 1, 0); }
+static inline C2 cx_swap(C2 a) { return __builtin_shufflevector(a, a, 1, 0); }
 // conj a = (re, -im), exact
-inline C2 c2_conj(C2 a) { return (C2)((C2Bits)a ^ C2Bits{0, (long long)0x8000000000000000ULL}); }
+static inline C2 cx_conj(C2 a) { return (C2)((C2Bits)a ^ C2Bits{0, kSignBit}); }
 // i a = (-im, re), exact
-inline C2 c2_mul_i(C2 a) {
-  return (C2)((C2Bits)c2_swap(a) ^ C2Bits{(long long)0x8000000000000000ULL, 0});
+static inline C2 cx_mul_i(C2 a) { return (C2)((C2Bits)cx_swap(a) ^ C2Bits{kSignBit, 0}); }
+
+// A factor w = (wr, wi) held as the four vectors a product needs:
+// lo = (wr, wr), hi = (wi, wi), nlo = (-wr, wr), nhi = (-wi, wi).
+template <class V>
+struct CxFactor {
+  V lo, hi, nlo, nhi;
+};
+static inline CxFactor<C2> cx_factor(C2 w) {
+  const C2Bits flip = {kSignBit, 0};
+  C2 lo = __builtin_shufflevector(w, w, 0, 0), hi = __builtin_shufflevector(w, w, 1, 1);
+  return {lo, hi, (C2)((C2Bits)lo ^ flip), (C2)((C2Bits)hi ^ flip)};
 }
-// a (wr + i wi) = (ar wr - ai wi, ai wr + ar wi)
-inline C2 c2_mul(C2 a, double wr, double wi) { return a * C2{wr, wr} + c2_swap(a) * C2{-wi, wi}; }

@@ -22,7 +22,9 @@
 
 #include "fft/fft.h"
 
+#include "fft/butterfly.h"
 #include "fft/complex2.h"
+#include "fft/fft_internal.h"
 
 #include <cassert>
 #include <cmath>
@@ -32,17 +34,17 @@ namespace {
 // Pair k at p = 2k and its mirror at q = n - 2k with twiddle (wr, wi):
 // x = Z[p] - conj Z[q], y = (wr + i wi) x, Z[p] -= y, Z[q] += conj y.
 inline void real_pair(double* a, int p, int q, double wr, double wi) {
-  C2 zp = c2_load(a + p), zq = c2_load(a + q);
-  C2 y = c2_mul(zp - c2_conj(zq), wr, wi);
-  c2_store(a + p, zp - y);
-  c2_store(a + q, zq + c2_conj(y));
+  C2 zp = cx_load(a + p), zq = cx_load(a + q);
+  C2 y = cx_mul(zp - cx_conj(zq), cx_factor(C2{wr, wi}));
+  cx_store(a + p, zp - y);
+  cx_store(a + q, zq + cx_conj(y));
 }
 
 // One pair pass with the twiddles (wr(k), sgn * wi(k)), sgn = +1 or -1, visiting
 // k = n/4-1 down to 1.  Negating wi turns the forward product into the
 // conjugate one exactly, so both passes share the twiddle walk.
 inline void real_pair_pass(int n, double* a, double sgn) {
-  const double h = 3.141592653589793 / n;
+  const double h = kPi / n;
   const double sin_h = std::sin(h);
   const double cos_h = std::cos(h);
   const double c1 = 1 - 2 * sin_h * sin_h;  // cos(2 pi/n)
@@ -113,3 +115,6 @@ void real_dft(int n, int sign, double* a) {
     }
   }
 }
+
+bool fft_wide_path() { return false; }
+void fft_force_portable(bool) {}

@@ -29,140 +29,87 @@
 // Complex values are handled as (re, im) vector pairs; each lane does the
 // scalar formula's own operations, so the rounding is that of the formulas.
 
-#include "fft/fft.h"
-
+#include "fft/butterfly.h"
 #include "fft/complex2.h"
+#include "fft/fft_internal.h"
 
 #include <cassert>
 #include <cmath>
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kSqrtHalf = 0.7071067811865476;
-constexpr double kCos8 = 0.9238795325112867;  // cos(pi/8)
-constexpr double kSin8 = 0.3826834323650898;  // sin(pi/8)
-
 // ---- Butterflies at p0 = x + 2k; d = 2q is the quarter length in doubles ----
 
 // Reads z0..z3, conjugated when conj is set.
 template <bool conj>
 inline void load4(const double* p0, int d, C2* z) {
-  for (int t = 0; t < 4; ++t) z[t] = conj ? c2_conj(c2_load(p0 + t * d)) : c2_load(p0 + t * d);
+  for (int t = 0; t < 4; ++t) z[t] = conj ? cx_conj(cx_load(p0 + t * d)) : cx_load(p0 + t * d);
+}
+
+inline void store4(double* p0, int d, const C2* y) {
+  for (int t = 0; t < 4; ++t) cx_store(p0 + t * d, y[t]);
 }
 
 // Plain butterfly with factors 1 and 1 (index 0).
 template <bool conj>
 inline void plain_bfly_one(double* p0, int d) {
-  C2 z[4];
+  C2 z[4], y[4];
   load4<conj>(p0, d, z);
-  C2 a0 = z[0] + z[2], a1 = z[0] - z[2], a2 = z[1] + z[3], a3 = c2_mul_i(z[1] - z[3]);
-  c2_store(p0, a0 + a2);
-  c2_store(p0 + d, a0 - a2);
-  c2_store(p0 + 2 * d, a1 + a3);
-  c2_store(p0 + 3 * d, a1 - a3);
+  plain_bfly(z[0], z[1], z[2], z[3], y);
+  store4(p0, d, y);
 }
 
-// Plain butterfly with factors omega and omega^3 (index L8):
-// omega b = (b + i b) sqrt(1/2), omega^3 c = (i c - c) sqrt(1/2).
+// Plain butterfly with factors omega and omega^3 (index L8).
 template <bool conj>
 inline void plain_bfly_omega(double* p0, int d) {
-  C2 z[4];
+  C2 z[4], y[4];
   load4<conj>(p0, d, z);
-  C2 a0 = z[0] + z[2], a1 = z[0] - z[2], a2 = z[1] + z[3], a3 = c2_mul_i(z[1] - z[3]);
-  c2_store(p0, a0 + a2);
-  c2_store(p0 + d, a0 - a2);
-  C2 b = a1 + a3, c = a1 - a3;
-  c2_store(p0 + 2 * d, (b + c2_mul_i(b)) * kSqrtHalf);
-  c2_store(p0 + 3 * d, (c2_mul_i(c) - c) * kSqrtHalf);
+  plain_bfly(z[0], z[1], z[2], z[3], y);
+  y[2] = cx_mul_omega(y[2]);
+  y[3] = cx_mul_omega3(y[3]);
+  store4(p0, d, y);
 }
-
-// Factor (wr, wi) held as the four vectors a product needs:
-// lo = (wr, wr), hi = (wi, wi), nlo = (-wr, wr), nhi = (-wi, wi).
-struct Factor {
-  C2 lo, hi, nlo, nhi;
-};
-inline Factor factor_of(C2 w) {
-  const C2Bits flip = {(long long)0x8000000000000000ULL, 0};
-  C2 lo = __builtin_shufflevector(w, w, 0, 0), hi = __builtin_shufflevector(w, w, 1, 1);
-  return {lo, hi, (C2)((C2Bits)lo ^ flip), (C2)((C2Bits)hi ^ flip)};
-}
-// v w = v lo + swap(v) nhi;   v (i conj w) = v (wi + i wr) = v hi + swap(v) nlo.
-inline C2 mul_w(C2 v, const Factor& f) { return v * f.lo + c2_swap(v) * f.nhi; }
-inline C2 mul_i_conj_w(C2 v, const Factor& f) { return v * f.hi + c2_swap(v) * f.nlo; }
 
 // Plain butterflies at index k (at pk, factors w1 = w^k, w3 = w^3k) and at its
 // mirror q - k (at pm, factors i conj w1 and -i conj w3; the minus is moved
 // onto the operand, which is exact).
 template <bool conj>
-inline void plain_bfly_mirrored(double* pk, double* pm, int d, const Factor& w1, const Factor& w3) {
-  C2 z[4];
+inline void plain_bfly_mirrored(double* pk, double* pm, int d, const CxFactor<C2>& w1,
+                                const CxFactor<C2>& w3) {
+  C2 z[4], a[4];
   load4<conj>(pk, d, z);
-  C2 a0 = z[0] + z[2], a1 = z[0] - z[2], a2 = z[1] + z[3], a3 = c2_mul_i(z[1] - z[3]);
-  c2_store(pk, a0 + a2);
-  c2_store(pk + d, a0 - a2);
-  c2_store(pk + 2 * d, mul_w(a1 + a3, w1));
-  c2_store(pk + 3 * d, mul_w(a1 - a3, w3));
+  plain_sums(z[0], z[1], z[2], z[3], a);
+  cx_store(pk, a[0] + a[2]);
+  cx_store(pk + d, a[0] - a[2]);
+  cx_store(pk + 2 * d, cx_mul(a[1] + a[3], w1));
+  cx_store(pk + 3 * d, cx_mul(a[1] - a[3], w3));
   load4<conj>(pm, d, z);
-  a0 = z[0] + z[2], a1 = z[0] - z[2], a2 = z[1] + z[3], a3 = c2_mul_i(z[1] - z[3]);
-  c2_store(pm, a0 + a2);
-  c2_store(pm + d, a0 - a2);
-  c2_store(pm + 2 * d, mul_i_conj_w(a1 + a3, w1));
-  c2_store(pm + 3 * d, mul_i_conj_w(a3 - a1, w3));
-}
-
-// Shifted butterfly with scalar factors U = u^k, V = omega u^k, U3 = u^3k, V3 = omega^3 u^3k
-// (index L8).
-inline void shifted_bfly(double* p0, int d, double ur, double ui, double vr, double vi,
-                         double u3r, double u3i, double v3r, double v3i) {
-  C2 z[4];
-  load4<false>(p0, d, z);
-  C2 iz2 = c2_mul_i(z[2]), iz3 = c2_mul_i(z[3]);
-  C2 p = c2_mul(z[0] + iz2, ur, ui), r = c2_mul(z[1] + iz3, vr, vi);
-  c2_store(p0, p + r);
-  c2_store(p0 + d, p - r);
-  C2 s = c2_mul(z[0] - iz2, u3r, u3i), t = c2_mul(z[1] - iz3, v3r, v3i);
-  c2_store(p0 + 2 * d, s + t);
-  c2_store(p0 + 3 * d, s - t);
+  plain_sums(z[0], z[1], z[2], z[3], a);
+  cx_store(pm, a[0] + a[2]);
+  cx_store(pm + d, a[0] - a[2]);
+  cx_store(pm + 2 * d, cx_mul_i_conj(a[1] + a[3], w1));
+  cx_store(pm + 3 * d, cx_mul_i_conj(a[3] - a[1], w3));
 }
 
 // Shifted butterflies at index k (at pk, factors U = u^k, V = omega u^k,
 // U3 = u^3k, V3 = omega^3 u^3k) and at its mirror q - k (at pm), whose factors
 // are i conj V, i conj U, -i conj V3, -i conj U3; the minus signs of the last
 // two are moved onto the results, which is exact.
-inline void shifted_bfly_mirrored(double* pk, double* pm, int d, const Factor& u, const Factor& v,
-                                  const Factor& u3, const Factor& v3) {
-  C2 z[4];
+inline void shifted_bfly_mirrored(double* pk, double* pm, int d, const CxFactor<C2>& u,
+                                  const CxFactor<C2>& v, const CxFactor<C2>& u3,
+                                  const CxFactor<C2>& v3) {
+  C2 z[4], y[4], b[4];
   load4<false>(pk, d, z);
-  C2 iz2 = c2_mul_i(z[2]), iz3 = c2_mul_i(z[3]);
-  C2 p = mul_w(z[0] + iz2, u), r = mul_w(z[1] + iz3, v);
-  C2 s = mul_w(z[0] - iz2, u3), t = mul_w(z[1] - iz3, v3);
-  c2_store(pk, p + r);
-  c2_store(pk + d, p - r);
-  c2_store(pk + 2 * d, s + t);
-  c2_store(pk + 3 * d, s - t);
+  shifted_bfly(z[0], z[1], z[2], z[3], u, v, u3, v3, y);
+  store4(pk, d, y);
   load4<false>(pm, d, z);
-  iz2 = c2_mul_i(z[2]), iz3 = c2_mul_i(z[3]);
-  p = mul_i_conj_w(z[0] + iz2, v), r = mul_i_conj_w(z[1] + iz3, u);
-  s = mul_i_conj_w(z[0] - iz2, v3), t = mul_i_conj_w(z[1] - iz3, u3);
-  c2_store(pm, p + r);
-  c2_store(pm + d, p - r);
-  c2_store(pm + 2 * d, -s - t);
-  c2_store(pm + 3 * d, t - s);
-}
-
-// Shifted butterfly with factors 1, omega, 1, omega^3 (index 0).
-inline void shifted_bfly_one(double* p0, int d) {
-  C2 z[4];
-  load4<false>(p0, d, z);
-  C2 iz2 = c2_mul_i(z[2]), iz3 = c2_mul_i(z[3]);
-  C2 b0 = z[0] + iz2, b1 = z[0] - iz2, b2 = z[1] + iz3, b3 = z[1] - iz3;
-  C2 r = (b2 + c2_mul_i(b2)) * kSqrtHalf;  // omega b2
-  C2 t = (c2_mul_i(b3) - b3) * kSqrtHalf;  // omega^3 b3
-  c2_store(p0, b0 + r);
-  c2_store(p0 + d, b0 - r);
-  c2_store(p0 + 2 * d, b1 + t);
-  c2_store(p0 + 3 * d, b1 - t);
+  shifted_sums(z[0], z[1], z[2], z[3], b);
+  C2 p = cx_mul_i_conj(b[0], v), r = cx_mul_i_conj(b[2], u);
+  C2 s = cx_mul_i_conj(b[1], v3), t = cx_mul_i_conj(b[3], u3);
+  cx_store(pm, p + r);
+  cx_store(pm + d, p - r);
+  cx_store(pm + 2 * d, -s - t);
+  cx_store(pm + 3 * d, t - s);
 }
 
 // ---- Factor helpers ----
@@ -201,14 +148,12 @@ inline void stage_plain(int s, double* x) {
   for (;;) {
     const int kend = kb + 64 < l8 - 2 ? kb + 64 : l8 - 2;
     for (int k = kb + 1; k < kend; k += 2) {
-      e1 = e1 + c2_swap(d1) * step1;
-      e3 = e3 + c2_swap(d3) * step3;
-      const Factor fd1 = factor_of(d1), fd3 = factor_of(d3);
-      const Factor fe1 = factor_of(e1), fe3 = factor_of(e3);
-      plain_bfly_mirrored<conj>(x + 2 * k, x + 2 * (q - k), d, fd1, fd3);
-      plain_bfly_mirrored<conj>(x + 2 * k + 2, x + 2 * (q - k - 1), d, fe1, fe3);
-      d1 = d1 + c2_swap(e1) * step1;
-      d3 = d3 + c2_swap(e3) * step3;
+      e1 = e1 + cx_swap(d1) * step1;
+      e3 = e3 + cx_swap(d3) * step3;
+      plain_bfly_mirrored<conj>(x + 2 * k, x + 2 * (q - k), d, cx_factor(d1), cx_factor(d3));
+      plain_bfly_mirrored<conj>(x + 2 * k + 2, x + 2 * (q - k - 1), d, cx_factor(e1), cx_factor(e3));
+      d1 = d1 + cx_swap(e1) * step1;
+      d3 = d3 + cx_swap(e3) * step3;
     }
     if (kend == l8 - 2) break;
     kb = kend;
@@ -219,7 +164,7 @@ inline void stage_plain(int s, double* x) {
     d1 = C2{c1 * ck - s1 * sk, c1 * sk + s1 * ck};
     d3 = triple_angle(d1);
   }
-  plain_bfly_mirrored<conj>(x + 2 * (l8 - 1), x + 2 * (l8 + 1), d, factor_of(d1), factor_of(d3));
+  plain_bfly_mirrored<conj>(x + 2 * (l8 - 1), x + 2 * (l8 + 1), d, cx_factor(d1), cx_factor(d3));
   plain_bfly_omega<conj>(x + 2 * l8, d);
 }
 
@@ -241,7 +186,12 @@ void cfft_stage_shifted(int s, double* a) {
   const int d = s / 4;
   const int q = s / 8;
   const int l8 = s / 16;
-  shifted_bfly_one(x, d);
+  {
+    C2 z[4], y[4];
+    load4<false>(x, d, z);
+    shifted_bfly_one(z[0], z[1], z[2], z[3], y);
+    store4(x, d, y);
+  }
 
   const double e = kHalfPi / (s / 2);
   const double c1 = std::cos(2 * e), s1 = std::sin(2 * e);
@@ -258,18 +208,18 @@ void cfft_stage_shifted(int s, double* a) {
   for (;;) {
     const int kend = kb + 64 < l8 - 2 ? kb + 64 : l8 - 2;
     for (int k = kb + 1; k < kend; k += 2) {
-      eu = eu + c2_swap(du) * step1;
-      ev = ev + c2_swap(dv) * step1;
-      eu3 = eu3 + c2_swap(du3) * step3;
-      ev3 = ev3 + c2_swap(dv3) * step3;
-      shifted_bfly_mirrored(x + 2 * k, x + 2 * (q - k), d, factor_of(du), factor_of(dv),
-                            factor_of(du3), factor_of(dv3));
-      shifted_bfly_mirrored(x + 2 * k + 2, x + 2 * (q - k - 1), d, factor_of(eu), factor_of(ev),
-                            factor_of(eu3), factor_of(ev3));
-      du = du + c2_swap(eu) * step1;
-      dv = dv + c2_swap(ev) * step1;
-      du3 = du3 + c2_swap(eu3) * step3;
-      dv3 = dv3 + c2_swap(ev3) * step3;
+      eu = eu + cx_swap(du) * step1;
+      ev = ev + cx_swap(dv) * step1;
+      eu3 = eu3 + cx_swap(du3) * step3;
+      ev3 = ev3 + cx_swap(dv3) * step3;
+      shifted_bfly_mirrored(x + 2 * k, x + 2 * (q - k), d, cx_factor(du), cx_factor(dv),
+                            cx_factor(du3), cx_factor(dv3));
+      shifted_bfly_mirrored(x + 2 * k + 2, x + 2 * (q - k - 1), d, cx_factor(eu), cx_factor(ev),
+                            cx_factor(eu3), cx_factor(ev3));
+      du = du + cx_swap(eu) * step1;
+      dv = dv + cx_swap(ev) * step1;
+      du3 = du3 + cx_swap(eu3) * step3;
+      dv3 = dv3 + cx_swap(ev3) * step3;
     }
     if (kend == l8 - 2) break;
     kb = kend;
@@ -284,8 +234,12 @@ void cfft_stage_shifted(int s, double* a) {
     dv = rotate_omega(du);
     dv3 = rotate_omega3(du3);
   }
-  shifted_bfly_mirrored(x + 2 * (l8 - 1), x + 2 * (l8 + 1), d, factor_of(du), factor_of(dv),
-                        factor_of(du3), factor_of(dv3));
+  shifted_bfly_mirrored(x + 2 * (l8 - 1), x + 2 * (l8 + 1), d, cx_factor(du), cx_factor(dv),
+                        cx_factor(du3), cx_factor(dv3));
   // Index L8: u^L8 = e^{i pi/8}, omega u^L8 = u^3L8 = e^{3i pi/8}, omega^3 u^3L8 = e^{9i pi/8}.
-  shifted_bfly(x + 2 * l8, d, kCos8, kSin8, kSin8, kCos8, kSin8, kCos8, -kCos8, -kSin8);
+  C2 z[4], y[4];
+  load4<false>(x + 2 * l8, d, z);
+  shifted_bfly(z[0], z[1], z[2], z[3], cx_factor(C2{kCos8, kSin8}), cx_factor(C2{kSin8, kCos8}),
+               cx_factor(C2{kSin8, kCos8}), cx_factor(C2{-kCos8, -kSin8}), y);
+  store4(x + 2 * l8, d, y);
 }

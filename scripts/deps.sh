@@ -1,31 +1,96 @@
 #!/usr/bin/env bash
 # Makes sure the tools and libraries a build needs are present.
-#   scripts/deps.sh build   compiler, cmake, ninja
-#   scripts/deps.sh test    the same plus GoogleTest, GMP and Google Benchmark
-# As root, whatever is missing is installed with apt-get; otherwise the script
-# names the Debian packages to install and fails.
+#   scripts/deps.sh build   cmake, ninja and a C++ compiler (the one $CXX names)
+#   scripts/deps.sh test    the same, then what CMake reports missing for the test
+#                           configurations (test and sanitize, and their clang
+#                           twins where clang++ is installed)
+#   scripts/deps.sh ci      the same with clang++ required, and the optional
+#                           benchmark libraries (Google Benchmark, FFTW) installed too
+# The tools come first, since CMake is what is asked about the rest: each test
+# configuration is configured in a scratch directory, and cmake/dependencies.cmake
+# prints a line "-- kxpi: missing <what> (Debian package <name>)", or
+# "-- kxpi: optional ...", for each thing it does not find.
+# As root with apt-get, what is missing is installed and CMake asked again;
+# otherwise the script names the packages and fails.
 set -euo pipefail
+mode=${1:-build}
+case "$mode" in build | test | ci) ;; *) echo "usage: scripts/deps.sh build|test|ci" >&2; exit 2 ;; esac
+here=$(cd "$(dirname "$0")/.." && pwd)
 
-need=(cmake ninja-build g++)
-if [ "${1:-build}" = test ]; then
-  need+=(libgtest-dev libgmp-dev libmpfr-dev libbenchmark-dev)
-fi
-
-missing=()
-for pkg in "${need[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$pkg")
+updated=0
+# install_packages <package>...: installs them as root with apt-get, or names them and fails.
+install_packages() {
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+    echo "deps.sh: installing $*"
+    export DEBIAN_FRONTEND=noninteractive
+    if [ $updated -eq 0 ]; then
+      apt-get update -qq
+      updated=1
+    fi
+    apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+  else
+    echo "deps.sh: missing Debian packages: $*" >&2
+    if command -v apt-get >/dev/null; then
+      echo "install them with:  sudo apt-get install $*" >&2
+    else
+      echo "install the same software by this system's own means" >&2
+    fi
+    exit 1
   fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+}
 
-if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-else
-  echo "missing Debian packages: ${missing[*]}" >&2
-  echo "install them with:  sudo apt-get install ${missing[*]}" >&2
+# The tools.
+tools=()
+command -v cmake >/dev/null || tools+=(cmake)
+command -v ninja >/dev/null || tools+=(ninja-build)
+if [ -n "${CXX:-}" ]; then
+  if ! command -v "${CXX%% *}" >/dev/null; then
+    case "$CXX" in *clang*) tools+=(clang) ;; *) tools+=(g++) ;; esac
+  fi
+elif ! command -v c++ >/dev/null && ! command -v g++ >/dev/null && ! command -v clang++ >/dev/null; then
+  tools+=(g++)
+fi
+if [ "$mode" = ci ] && ! command -v clang++ >/dev/null; then
+  tools+=(clang)
+fi
+[ ${#tools[@]} -eq 0 ] || install_packages "${tools[@]}"
+[ "$mode" != build ] || exit 0
+
+# The libraries, as CMake finds them.
+presets=(test sanitize)
+if command -v clang++ >/dev/null; then
+  presets+=(clang-test clang-sanitize)
+fi
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kxpi_deps_XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+cd "$here"
+
+# probe: configures every preset in the scratch directory and writes the
+# packages CMake names as missing to $scratch/required, the optional ones to
+# $scratch/optional.  A configuration that fails for another reason is left to
+# the real build to show.
+probe() {
+  local p
+  for p in "${presets[@]}"; do
+    rm -rf "${scratch:?}/$p"
+    cmake --preset "$p" -B "$scratch/$p" >"$scratch/$p.log" 2>&1 &
+  done
+  wait
+  sed -n 's/^-- kxpi: missing .* (Debian package \([^ ]*\))$/\1/p' "$scratch"/*.log | sort -u >"$scratch/required"
+  sed -n 's/^-- kxpi: optional .* (Debian package \([^ ]*\))$/\1/p' "$scratch"/*.log | sort -u >"$scratch/optional"
+}
+
+probe
+mapfile -t want <"$scratch/required"
+if [ "$mode" = ci ]; then
+  mapfile -t -O "${#want[@]}" want <"$scratch/optional"
+fi
+[ ${#want[@]} -gt 0 ] || exit 0
+grep -h -e '^-- kxpi: missing ' -e '^-- kxpi: optional ' "$scratch"/*.log | sort -u | sed 's/^-- /deps.sh: CMake reports /' >&2
+install_packages "${want[@]}"
+
+probe
+if [ -s "$scratch/required" ]; then
+  echo "deps.sh: still missing after the installation: $(tr '\n' ' ' <"$scratch/required")" >&2
   exit 1
 fi

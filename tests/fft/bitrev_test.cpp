@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fft/fft.h"
+#include "fft/fft_internal.h"
 #include "tests/fft/fft_reference.h"
 
 namespace {

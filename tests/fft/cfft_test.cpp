@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fft/fft.h"
+#include "fft/fft_internal.h"
 #include "tests/fft/fft_reference.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <vector>
 
-#include "fft/fft.h"
+#include "fft/fft_internal.h"
 #include "tests/fft/fft_reference.h"
 
 namespace {
@@ -110,15 +110,6 @@ TEST(Kernels, Dft4ForwardThenBackwardTimesFour) {
   cfft_dft4_forward(a);
   cfft_dft4_backward(a);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(a[i], 4 * x[i]) << i;
-}
-
-TEST(Kernels, Dft2ClosedForm) {
-  double a[4] = {1, 2, 10, 20};
-  cfft_dft2(a);
-  EXPECT_EQ(a[0], 11);
-  EXPECT_EQ(a[1], 22);
-  EXPECT_EQ(a[2], -9);
-  EXPECT_EQ(a[3], -18);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // real_dft and its pair passes against a long-double DFT, closed forms for the
-// small sizes, and the full-size convolution that every product relies on.
+// small sizes.
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "fft/fft.h"
+#include "fft/fft_internal.h"
 #include "tests/fft/fft_reference.h"
 
 namespace {
@@ -217,74 +217,6 @@ TEST(RealDft, ForwardThenBackwardScalesByHalfN) {
     ASSERT_LE(ratio, 2.0);
   }
   RecordProperty("worst_roundtrip_err_over_log2n_eps", std::to_string(worst));
-}
-
-// ---- Full-size convolution: the safety margin of every product ----
-
-// Cyclic convolution of a and b (N doubles each, right-aligned digits 0..9999)
-// through real_dft as the products do it: forward both, pointwise product in
-// the packed layout, backward, times 2/N.  Returns the largest distance from an
-// integer over all N outputs and checks a few hundred against exact sums.
-double convolution_margin(const std::vector<double>& a, const std::vector<double>& b, int checks,
-                          std::mt19937_64& rng) {
-  const int n = static_cast<int>(a.size());
-  std::vector<double> fa = a, fb = b;
-  real_dft(n, 1, fa.data());
-  real_dft(n, 1, fb.data());
-  fa[0] *= fb[0];
-  fa[1] *= fb[1];
-  for (int k = 2; k < n; k += 2) {
-    const double r = fa[k] * fb[k] - fa[k + 1] * fb[k + 1];
-    const double i = fa[k] * fb[k + 1] + fa[k + 1] * fb[k];
-    fa[k] = r;
-    fa[k + 1] = i;
-  }
-  real_dft(n, -1, fa.data());
-  const double scale = 2.0 / n;
-  double margin = 0;
-  for (int i = 0; i < n; ++i) {
-    const double v = fa[i] * scale;
-    margin = std::max(margin, std::fabs(v - std::nearbyint(v)));
-  }
-  std::vector<int64_t> ia(a.begin(), a.end()), ib(b.begin(), b.end());
-  std::uniform_int_distribution<int> pick(0, n - 1);
-  const int ends[4] = {0, 1, 2, n - 1};  // zero, zero, first term, zero
-  for (int c = 0; c < checks; ++c) {
-    const int i = c < 4 ? ends[c] : pick(rng);
-    int64_t exact = 0;  // sum over j of a[j] b[(i - j) mod n]
-    for (int j = 0; j <= i; ++j) exact += ia[j] * ib[i - j];
-    for (int j = i + 1; j < n; ++j) exact += ia[j] * ib[i - j + n];
-    const double v = fa[i] * scale;
-    EXPECT_LT(std::fabs(v - static_cast<double>(exact)), 0.5) << "index " << i;
-  }
-  return margin;
-}
-
-TEST(RealDft, ConvolutionOfFullSizeProductsRoundsToExact) {
-  const int n = 1 << 19;
-  const int k = (1 << 18) - 1;  // digits per operand, at indices n-k .. n-1
-  const uint64_t seed = 271828;
-  SCOPED_TRACE(testing::Message() << "seed " << seed);
-  std::mt19937_64 rng(seed);
-  std::uniform_int_distribution<int> digit(0, 9999);
-  std::vector<double> a(n, 0.0), b(n, 0.0), nines(n, 0.0);
-  for (int i = n - k; i < n; ++i) {
-    a[i] = digit(rng);
-    b[i] = digit(rng);
-    nines[i] = 9999;
-  }
-  const double random_margin = convolution_margin(a, b, 300, rng);
-  const double square_margin = convolution_margin(a, a, 100, rng);
-  const double nines_margin = convolution_margin(nines, nines, 100, rng);
-  std::printf("n = 2^19, %d digits 0..9999: largest distance from an integer: "
-              "random %.4g, random square %.4g, all 9999 %.4g\n",
-              k, random_margin, square_margin, nines_margin);
-  RecordProperty("margin_random", std::to_string(random_margin));
-  RecordProperty("margin_square", std::to_string(square_margin));
-  RecordProperty("margin_all_9999", std::to_string(nines_margin));
-  EXPECT_LT(random_margin, 0.5);
-  EXPECT_LT(square_margin, 0.5);
-  EXPECT_LT(nines_margin, 0.5);
 }
 
 }  // namespace

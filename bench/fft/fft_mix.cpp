@@ -1,0 +1,105 @@
+// The program's transform mix: real_dft forward + backward at every size the
+// products use, 2^7 ... 2^19 doubles, against a yardstick in the same run, and
+// the total weighted by how often a whole run calls real_dft at each size.
+//
+// A whole run makes calls[s] real_dft calls of size s, forward and backward
+// together (a product makes two or one forward and one backward).  One timed
+// pair is a forward and a backward transform, so a call is priced at half a
+// pair: weighted total = sum_s calls[s] * pair_time[s] / 2.  The ratio does not
+// depend on that factor.
+//
+// Each size is timed `reps` times (default 9), alternating real_dft and the
+// yardstick, each repetition about 20 ms; the medians are reported.  Where the
+// CPU has a wide path, the portable path is timed in the same alternation.
+//
+// Usage: fft_mix [reps]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "bench/fft/mix_yardstick.h"
+#include "fft/fft.h"
+#include "fft/fft_internal.h"
+
+namespace {
+
+struct SizeCount {
+  int lg;
+  long calls;
+};
+// real_dft calls per size in one whole run of the program.
+constexpr SizeCount kMix[] = {{7, 19043}, {8, 53940}, {9, 33617}, {10, 16629}, {11, 8250},
+                              {12, 4139}, {13, 2072}, {14, 1061}, {15, 534},   {16, 298},
+                              {17, 111},  {18, 98},   {19, 91}};
+
+double* buf = nullptr;
+
+double kxpi_time(int n, int iters) {
+  const double scale = 2.0 / n;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int it = 0; it < iters; ++it) {
+    real_dft(n, 1, buf);
+    real_dft(n, -1, buf);
+    for (int i = 0; i < n; ++i) buf[i] *= scale;
+  }
+  const auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double>(t1 - t0).count() / iters;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  const bool wide = fft_wide_path();
+  const char* yname = yardstick_name();
+  std::printf("path: %s; yardstick: %s; %d repetitions, medians\n", wide ? "wide (AVX2)" : "portable",
+              yname ? yname : "none", reps);
+  std::printf("%6s %8s %12s %12s %12s %8s %8s\n", "n", "calls", "kxpi us", "portable us",
+              "yardstick us", "ratio", "port/yd");
+  double tot_k = 0, tot_p = 0, tot_y = 0;
+  for (const SizeCount& sc : kMix) {
+    const int n = 1 << sc.lg;
+    buf = static_cast<double*>(std::aligned_alloc(64, n * sizeof(double)));
+    std::mt19937_64 rng(1);
+    std::uniform_int_distribution<int> digit(0, 9999);
+    for (int i = 0; i < n; ++i) buf[i] = digit(rng);
+    const bool have_y = yardstick_setup(n);
+    // Iterations for about 20 ms, from one warm-up pass.
+    kxpi_time(n, 3);
+    const double t1 = kxpi_time(n, 10);
+    const int iters = std::max(1, static_cast<int>(0.02 / t1));
+    std::vector<double> tk, tp, ty;
+    for (int r = 0; r < reps; ++r) {
+      tk.push_back(kxpi_time(n, iters));
+      if (wide) {
+        fft_force_portable(true);
+        tp.push_back(kxpi_time(n, iters));
+        fft_force_portable(false);
+      }
+      if (have_y) ty.push_back(yardstick_time(n, iters));
+    }
+    const double mk = median(tk), mp = wide ? median(tp) : mk, my = have_y ? median(ty) : 0;
+    tot_k += sc.calls * mk / 2;
+    tot_p += sc.calls * mp / 2;
+    tot_y += sc.calls * my / 2;
+    std::printf("2^%-4d %8ld %12.2f %12.2f %12.2f %8.3f %8.3f\n", sc.lg, sc.calls, mk * 1e6, mp * 1e6,
+                my * 1e6, have_y ? mk / my : 0.0, have_y ? mp / my : 0.0);
+    yardstick_teardown();
+    std::free(buf);
+  }
+  std::printf("weighted total: kxpi %.1f ms, portable %.1f ms, yardstick %.1f ms; "
+              "ratio kxpi/yardstick %.3f, portable/yardstick %.3f\n",
+              tot_k * 1e3, tot_p * 1e3, tot_y * 1e3, tot_y > 0 ? tot_k / tot_y : 0.0,
+              tot_y > 0 ? tot_p / tot_y : 0.0);
+  return 0;
+}

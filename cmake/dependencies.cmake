@@ -1,0 +1,101 @@
+# What this configuration needs from the machine, found the way CMake finds
+# things (config packages, pkg-config's answer as a hint, the usual prefixes;
+# CMAKE_PREFIX_PATH reaches anywhere else).
+#
+# Each thing that is not found gets one line of its own,
+#   -- kxpi: missing <what> (Debian package <name>)
+#   -- kxpi: optional <what> not found, <consequence> (Debian package <name>)
+# and when anything required is missing the configuration stops with one error
+# naming all of it.  scripts/deps.sh reads these lines to know what to install.
+
+# kxpi_missing(<what> <package>): records a required thing that is absent.
+function(kxpi_missing what package)
+  message(STATUS "kxpi: missing ${what} (Debian package ${package})")
+  set_property(GLOBAL APPEND PROPERTY KXPI_MISSING "${what} (${package})")
+endfunction()
+
+# kxpi_optional(<what> <consequence> <package>): notes an optional thing that is absent.
+function(kxpi_optional what consequence package)
+  message(STATUS "kxpi: optional ${what} not found, ${consequence} (Debian package ${package})")
+endfunction()
+
+find_package(PkgConfig QUIET)
+
+# kxpi_find_c_library(<prefix> <pkg-config module> <header> <library>):
+# caches <prefix>_INCLUDE_DIR and <prefix>_LIBRARY, sets <prefix>_FOUND and,
+# when found, defines the imported target kxpi::<pkg-config module>.
+function(kxpi_find_c_library prefix module header library)
+  if(PKG_CONFIG_FOUND)
+    pkg_check_modules(PC_${prefix} QUIET ${module})
+  endif()
+  find_path(${prefix}_INCLUDE_DIR ${header} HINTS ${PC_${prefix}_INCLUDE_DIRS})
+  find_library(${prefix}_LIBRARY ${library} HINTS ${PC_${prefix}_LIBRARY_DIRS})
+  if(${prefix}_INCLUDE_DIR AND ${prefix}_LIBRARY)
+    add_library(kxpi::${module} UNKNOWN IMPORTED GLOBAL)
+    set_target_properties(kxpi::${module} PROPERTIES
+      IMPORTED_LOCATION "${${prefix}_LIBRARY}"
+      INTERFACE_INCLUDE_DIRECTORIES "${${prefix}_INCLUDE_DIR}")
+    set(${prefix}_FOUND TRUE PARENT_SCOPE)
+  else()
+    set(${prefix}_FOUND FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+if(KXPI_TESTS)
+  find_package(GTest QUIET)
+  if(NOT GTest_FOUND)
+    kxpi_missing("GoogleTest" libgtest-dev)
+  endif()
+  # GMP is the oracle for integer products, reciprocals and conversions.
+  kxpi_find_c_library(GMP gmp gmp.h gmp)
+  if(NOT GMP_FOUND)
+    kxpi_missing("GMP" libgmp-dev)
+  endif()
+  # MPFR is the oracle for the three arctangent evaluations.
+  kxpi_find_c_library(MPFR mpfr mpfr.h mpfr)
+  if(NOT MPFR_FOUND)
+    kxpi_missing("MPFR" libmpfr-dev)
+  endif()
+endif()
+
+if(KXPI_BENCH)
+  find_package(benchmark CONFIG QUIET)
+  if(NOT benchmark_FOUND)
+    kxpi_optional("Google Benchmark" "benchmarks skipped" libbenchmark-dev)
+  endif()
+  # FFTW is a yardstick for the transform benchmark only.  The cache names
+  # are the ones bench/fft looks under.
+  find_path(FFTW3_INCLUDE_DIR fftw3.h)
+  find_library(FFTW3_LIBRARY fftw3)
+  if(NOT (FFTW3_INCLUDE_DIR AND FFTW3_LIBRARY))
+    kxpi_optional("FFTW" "the transform benchmark runs without its yardstick" libfftw3-dev)
+  endif()
+endif()
+
+if(KXPI_SANITIZE)
+  # The sanitizer runtimes ship apart from the compiler on some systems.
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS "-fsanitize=address,undefined")
+  set(CMAKE_REQUIRED_LINK_OPTIONS "-fsanitize=address,undefined")
+  check_cxx_source_compiles("int main() { return 0; }" KXPI_SANITIZERS_LINK)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(NOT KXPI_SANITIZERS_LINK)
+    unset(KXPI_SANITIZERS_LINK CACHE)  # looked at again on the next configure
+    string(REGEX MATCH "^[0-9]+" major "${CMAKE_CXX_COMPILER_VERSION}")
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      kxpi_missing("the address and undefined-behaviour sanitizer runtimes of clang++ ${major}" libclang-rt-${major}-dev)
+    else()
+      kxpi_missing("the address and undefined-behaviour sanitizer runtimes of g++ ${major}" libgcc-${major}-dev)
+    endif()
+  endif()
+endif()
+
+get_property(missing GLOBAL PROPERTY KXPI_MISSING)
+if(missing)
+  list(JOIN missing ", " missing)
+  message(FATAL_ERROR
+    "This configuration needs, and the machine lacks: ${missing}.\n"
+    "Install them (on Debian, as root: bash scripts/deps.sh test installs them), "
+    "or name where they are with -DCMAKE_PREFIX_PATH=...")
+endif()

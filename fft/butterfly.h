@@ -1,0 +1,91 @@
+// Constants and butterflies shared by the split stages and the kernels.
+// Private to fft/.
+//
+// Written once against the complex vocabulary of fft/complex2.h (cx_swap,
+// cx_mul_i, cx_factor, ...), for any vector type V that provides it.
+#pragma once
+
+#include "fft/complex2.h"
+
+// Each the double nearest the value named.
+constexpr double kPi = 3.141592653589793;
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kSqrtHalf = 0.7071067811865476;   // sqrt(1/2) = cos(pi/4)
+constexpr double kCos8 = 0.9238795325112867;       // cos(pi/8)
+constexpr double kSin8 = 0.3826834323650898;       // sin(pi/8)
+constexpr double kCos16 = 0.9807852804032304;      // cos(pi/16)
+constexpr double kSin16 = 0.19509032201612828;     // sin(pi/16)
+constexpr double kCos3_16 = 0.8314696123025452;    // cos(3 pi/16)
+constexpr double kSin3_16 = 0.5555702330196022;    // sin(3 pi/16)
+
+// v w = v lo + swap(v) nhi;   v (i conj w) = v (wi + i wr) = v hi + swap(v) nlo.
+template <class V>
+static inline V cx_mul(V v, const CxFactor<V>& f) {
+  return v * f.lo + cx_swap(v) * f.nhi;
+}
+template <class V>
+static inline V cx_mul_i_conj(V v, const CxFactor<V>& f) {
+  return v * f.hi + cx_swap(v) * f.nlo;
+}
+// omega v = (v + i v) sqrt(1/2);  omega^3 v = (i v - v) sqrt(1/2);  omega = e^{i pi/4}.
+template <class V>
+static inline V cx_mul_omega(V v) {
+  return (v + cx_mul_i(v)) * kSqrtHalf;
+}
+template <class V>
+static inline V cx_mul_omega3(V v) {
+  return (cx_mul_i(v) - v) * kSqrtHalf;
+}
+
+// Plain radix-4 sums of z0..z3: a = (z0 + z2, z0 - z2, z1 + z3, i (z1 - z3)).
+template <class V>
+static inline void plain_sums(V z0, V z1, V z2, V z3, V* a) {
+  a[0] = z0 + z2;
+  a[1] = z0 - z2;
+  a[2] = z1 + z3;
+  a[3] = cx_mul_i(z1 - z3);
+}
+// Plain butterfly before its factors, from the sums a above: y = (a0 + a2, a0 - a2, a1 + a3, a1 - a3).
+template <class V>
+static inline void plain_bfly(V z0, V z1, V z2, V z3, V* y) {
+  V a[4];
+  plain_sums(z0, z1, z2, z3, a);
+  y[0] = a[0] + a[2];
+  y[1] = a[0] - a[2];
+  y[2] = a[1] + a[3];
+  y[3] = a[1] - a[3];
+}
+
+// Shifted radix-4 sums: b = (z0 + i z2, z0 - i z2, z1 + i z3, z1 - i z3).
+template <class V>
+static inline void shifted_sums(V z0, V z1, V z2, V z3, V* b) {
+  V iz2 = cx_mul_i(z2), iz3 = cx_mul_i(z3);
+  b[0] = z0 + iz2;
+  b[1] = z0 - iz2;
+  b[2] = z1 + iz3;
+  b[3] = z1 - iz3;
+}
+// Shifted butterfly with factors U, V, U3, V3:
+// y = (b0 U + b2 V, b0 U - b2 V, b1 U3 + b3 V3, b1 U3 - b3 V3).
+template <class V>
+static inline void shifted_bfly(V z0, V z1, V z2, V z3, const CxFactor<V>& u, const CxFactor<V>& v,
+                                const CxFactor<V>& u3, const CxFactor<V>& v3, V* y) {
+  V b[4];
+  shifted_sums(z0, z1, z2, z3, b);
+  V p = cx_mul(b[0], u), r = cx_mul(b[2], v), s = cx_mul(b[1], u3), t = cx_mul(b[3], v3);
+  y[0] = p + r;
+  y[1] = p - r;
+  y[2] = s + t;
+  y[3] = s - t;
+}
+// Shifted butterfly with factors 1, omega, 1, omega^3 (index 0 of a block).
+template <class V>
+static inline void shifted_bfly_one(V z0, V z1, V z2, V z3, V* y) {
+  V b[4];
+  shifted_sums(z0, z1, z2, z3, b);
+  V r = cx_mul_omega(b[2]), t = cx_mul_omega3(b[3]);
+  y[0] = b[0] + r;
+  y[1] = b[0] - r;
+  y[2] = b[1] + t;
+  y[3] = b[1] - t;
+}

@@ -1,0 +1,73 @@
+// Internal routines of the FFT layer, used by fft/ and its tests only.
+//
+// Rules of this layer:
+// - Every size n or s is a count of doubles and a power of two.  Complex values
+//   are two consecutive doubles, real part first, so n doubles hold n/2 values.
+// - Every routine works in place on caller memory, allocates nothing, keeps no
+//   state and checks nothing in release builds (debug builds assert the sizes).
+// - Twiddle factors come from two-term trigonometric recurrences restarted from
+//   the library sine and cosine at fixed intervals; kernels use literal constants.
+// - Plain transform of M values x[k]:   P[j] = sum_k x[k] e^{+2 pi i jk/M}.
+//   Shifted transform:                  S[j] = sum_k x[k] e^{+i pi k(2j+1)/M}.
+//   "Bit-reversed order": result j stored at position rev(j) of its block.
+#pragma once
+
+// ---- Pair passes of the real DFT ----
+
+// After the forward complex transform: complex spectrum of the packed reals ->
+// half real spectrum (positions 0,1 and n/2,n/2+1 untouched).  n >= 8.
+void real_post_forward(int n, double* a);
+// Inverse of real_post_forward's pairing, before the backward complex transform.  n >= 8.
+void real_pre_backward(int n, double* a);
+
+// ---- Complex split-radix transforms (n doubles = n/2 complex points) ----
+
+// a := Z[k] = sum_m z[m] e^{+2 pi i mk/L}, L = n/2, natural order.  Nothing for n < 4.
+void cfft_forward(int n, double* a);
+// a := Z[k] = sum_m z[m] e^{-2 pi i mk/L}, natural order.  Nothing for n < 4.
+void cfft_backward(int n, double* a);
+// n > 512, after cfft_stage_plain(n, a): finishes every leaf block, from the end of a.
+void cfft_tree(int n, double* a);
+// Applies the stages the k-th leaf block [j-m, j) from the end needs; returns its kind (1 plain, 0 shifted).
+int cfft_tree_prepare(int m, int j, int k, double* a);
+// Finishes a leaf block of m = 512 or 256 doubles whose own stage is done; kind 1 plain, 0 shifted.
+void cfft_leaf(int m, int kind, double* a);
+// Finishes a plain block of m = 128 or 64 doubles whose own stage is done.
+void cfft_leaf_small(int m, double* a);
+
+// ---- Split-radix stages on a block of s doubles (s >= 32) ----
+
+// Plain block -> quarters owing plain, shifted, plain, plain transforms.
+void cfft_stage_plain(int s, double* a);
+// cfft_stage_plain applied to the complex conjugate of the block.
+void cfft_stage_plain_conj(int s, double* a);
+// Shifted block -> quarters owing plain, shifted, plain, shifted transforms.
+void cfft_stage_shifted(int s, double* a);
+
+// ---- Fixed-size kernels (straight-line, literal constants) ----
+
+void cfft_kernel16_plain(double* a);    // 32 doubles: plain transform, bit-reversed order
+void cfft_kernel16_shifted(double* a);  // 32 doubles: shifted transform, bit-reversed order
+void cfft_kernel8_plain(double* a);     // 16 doubles: plain transform, bit-reversed order
+void cfft_kernel8_shifted(double* a);   // 16 doubles: shifted transform, bit-reversed order
+void cfft_dft4_forward(double* a);      // 8 doubles: sum_k x[k] e^{+2 pi i jk/4}, natural order
+void cfft_dft4_backward(double* a);     // 8 doubles: sum_k x[k] e^{-2 pi i jk/4}, natural order
+void cfft_dft2(double* a);              // 4 doubles: (x0 + x1, x0 - x1)
+
+// ---- Bit-reversal permutations (whole complex values move) ----
+
+void bitrev_swap(int n, double* a);       // n >= 64: out[p] = in[rev(p)]
+void bitrev_swap_conj(int n, double* a);  // n >= 64: out[p] = conj(in[rev(p)]), every value conjugated once
+void bitrev_swap16(double* a);            // 32 doubles: out[p] = in[rev(p)]
+void bitrev_swap16_negidx(double* a);     // 32 doubles: out[p] = in[rev((16 - p) mod 16)]
+void bitrev_swap8(double* a);             // 16 doubles: out[p] = in[rev(p)]
+void bitrev_swap8_negidx(double* a);      // 16 doubles: out[p] = in[rev((8 - p) mod 8)]
+
+// ---- Choice of code path ----
+
+// True while real_dft runs the wide (AVX2) twins of the hot routines: chosen
+// once at start-up, when the build has them and the CPU has AVX2 and FMA.
+bool fft_wide_path();
+// Tests and benchmarks only: on = true makes real_dft run the portable path
+// until it is called again with false (which restores the CPU's choice).
+void fft_force_portable(bool on);
