@@ -1,4 +1,5 @@
-// Multi-precision arithmetic on decimal limbs.
+// Multi-precision arithmetic on decimal limbs: what the series layer calls.
+// The dispatch variants and internal steps are in bignum/internal.h.
 //
 // Rules of this layer:
 // - Limbs are numbered from 1, limb 1 most significant.  A record is addressed
@@ -35,6 +36,13 @@ constexpr int FFT_SCRATCH_DOUBLES = (1 << 20) + 8;
 constexpr int FIXED8_BYTES = 0x80008;
 constexpr int FIXED8_WORDS = 0x1ffff;  // index of the last digit word
 
+// ---- Limb access: [k] is limb k, 1 <= k ----
+
+inline ExactNum* exact_limbs_at(ExactNum* rec) { return rec; }
+inline const ExactNum* exact_limbs_at(const ExactNum* rec) { return rec; }
+inline TruncNum* trunc_limbs_at(TruncNum* rec) { return rec + 1; }
+inline const TruncNum* trunc_limbs_at(const TruncNum* rec) { return rec + 1; }
+
 // ---- TruncNum length words (any 16-bit alignment) ----
 
 int32_t trunc_len_get(const TruncNum* rec);      // L of the record at rec
@@ -43,14 +51,15 @@ void trunc_len_set(TruncNum* rec, int32_t len);  // writes L as two units, low h
 // ---- Exact multiplication (base 100000) ----
 
 // dst := a * b.  dst has room for la + lb + 1 words; dst may be a or b.
+// Schoolbook columns for la + lb < 150, else transforms (one of each factor, or
+// the longer one in blocks against the shorter one's).
+// Exact for any limbs while the shorter factor has at most 65535 limbs (every
+// convolution value below 65535 * 99999^2 < 2^50; all-99999 operands, the worst
+// case, are tested at that edge).  Above that the
+// result is right only for random-like operands: all-99999 operands go wrong
+// from about 70000 limbs.  The program's largest exact product is 95287 x 96102
+// limbs, whose values come within 0.125 of an integer at most (measured).
 void exact_mul(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
-// dst := a * b by columns in doubles; for la + lb < 150.  Uses scratch[0 .. la+lb].
-void exact_mul_school(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
-// dst := a * b with one transform of each factor, la >= lb.
-void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
-// dst := a * b, b transformed once at length N, a in blocks of N/2 - 1 limbs.
-// Requires la >= lb, else "error04\n" and exit 1.
-void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N);
 // dst := leading count places of (first a limbs of src)^2, after 4 guard places;
 // length word 2 * src's (minus one if the top place is zero).  dst may be src.
 void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* scratch);
@@ -62,10 +71,6 @@ void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* 
 void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch, int cap);
 // One transform of each factor, la >= lb; 4 guard places and a tail limb.
 void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch);
-// b transformed once at length N, a in blocks; all places carried, then cut to lc.
-// Requires la >= lb, else "error03\n" and exit 1.
-void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
-                           double* scratch, int N);
 // dst := leading count limbs of (first a limbs of src)^2; L = 2 L_src, minus one
 // when src's leading limb < 100.  dst may be src.
 void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, double* scratch);
@@ -75,11 +80,9 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
 // x := 1/d to n limbs by Newton's iteration; t is a work record of room n + 2 units.
 // d has at least n stored limbs, leading limb non-zero, and 1/D (D = d's four leading
 // limbs) must not be exactly one limb followed by zeros, as for d led by 1 0 0 0,
-// 2 0 0 0 or 1 2500 0 0 (see reciprocal.cpp).  x ends between one unit below and about
+// 2 0 0 0 or 1 2500 0 0 (see reciprocal.cpp): such a d gives "error06\n" and exit 1.  x ends between one unit below and about
 // 10000 / (x's leading limb) + 1 units above the floor of 1/d, in units of its last limb.
 void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double* scratch);
-// x := 2x - t on limbs a-2 .. b, limbs a+1 .. b of x taken as zero before (one unit of limb b low).
-void newton_correct(TruncNum* x, const TruncNum* t, int a, int b);
 // p[0..hi] := p * m over plain limbs (p[0] most significant); carry out of p[0] dropped.
 // 1 <= m, m * 10000 < 2^31 (the series driver keeps m at 10000 or below).
 void trunc_mul_small(int16_t* p, int m, int hi);

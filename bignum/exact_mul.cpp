@@ -9,13 +9,15 @@
 #include <cassert>
 #include <cstring>
 
-#include "bignum/bignum.h"
+#include "bignum/internal.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"
 
 void exact_mul(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {
   const int la = a[0], lb = b[0];
   assert(la >= 1 && lb >= 1);
+  assert(same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), a, sizeof(ExactNum) * (la + 1)) &&
+         same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), b, sizeof(ExactNum) * (lb + 1)));
   if (la + lb < 150) {
     exact_mul_school(a, b, dst, scratch);
     return;

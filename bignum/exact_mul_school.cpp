@@ -8,7 +8,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "bignum/bignum.h"
+#include "bignum/internal.h"
 #include "bignum/transform.h"
 
 void exact_mul_school(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {

@@ -26,7 +26,8 @@
 // 1/d; otherwise it is within a unit or two.
 #include <cassert>
 
-#include "bignum/bignum.h"
+#include "bignum/internal.h"
+#include "bignum/fatal.h"
 #include "bignum/transform.h"
 
 int trunc_reciprocal_schedule(int n, int* s) {
@@ -41,7 +42,8 @@ int trunc_reciprocal_schedule(int n, int* s) {
 
 // True when the first approximation is exactly 1/D and one limb followed by
 // zeros: x's limbs 2 ... 4 are zero and D has no prime factors but 2 and 5.
-[[maybe_unused]] static bool trunc_reciprocal_exact_start(const TruncNum* d, const TruncNum* x) {
+// At most a few dozen divisions, and only when the three limbs are zero.
+static bool trunc_reciprocal_exact_start(const TruncNum* d, const TruncNum* x) {
   if (x[3] != 0 || x[4] != 0 || x[5] != 0) return false;
   int64_t D = (((int64_t)d[2] * 10000 + d[3]) * 10000 + d[4]) * 10000 + d[5];
   while (D % 2 == 0) D /= 2;
@@ -73,7 +75,8 @@ void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double
     v = v * 10000;
   }
   trunc_len_set(x, len);
-  assert(!trunc_reciprocal_exact_start(d, x));
+  // The Newton steps below cannot start from such an x (see the top of this file).
+  if (trunc_reciprocal_exact_start(d, x)) fatal_exit("error06\n");
 
   // ---- Newton steps along the schedule ----
   int s[32];

@@ -9,7 +9,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "bignum/bignum.h"
+#include "bignum/internal.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"
 
@@ -21,6 +21,8 @@ void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int 
     if (lb > cap) lb = cap;
   }
   assert(la >= 1 && lb >= 1 && lc >= 1 && lc <= la + lb);
+  assert(same_or_separate(dst, sizeof(TruncNum) * (lc + 2), a, sizeof(TruncNum) * (la + 2)) &&
+         same_or_separate(dst, sizeof(TruncNum) * (lc + 2), b, sizeof(TruncNum) * (lb + 2)));
   const TruncNum* lng = b;
   const TruncNum* sht = a;
   int nl = lb, ns = la;

@@ -9,39 +9,125 @@
 // TruncNums capped at TRUNC_CAP limbs.  The quotient times x m, packed two
 // base-10000 groups to a word, is frac(m atan(1/x)).
 //
-// The number area (NUMBER_AREA_BYTES), byte offsets:
+// The number area (NUMBER_AREA_BYTES), byte offsets, and the phase that uses
+// each band:
 //
 //   0            R: power record, squared in place before every level
 //   after R      output list of the level being merged, written upward
 //     ...        free; R and the output grow into it
-//   0x600000 - s input list of a truncated level (s bytes), moved to end here
-//   0x800000 - s input list of an exact level, moved to end here (also R and
-//                the list together, just before the conversion)
+//   0x600000 - s truncated stage: input list of a level (s bytes), moved to end here
+//   0x800000 - s exact stage: input list of a level, moved to end here;
+//                conversion: R and the list together, moved to end here
 //   0x800000     20 bytes of tail, never part of a list
 //
-//   Final division:
+//   Final quotient:
 //   0            R, squared once more; then 1/D over it (TRUNC_CAP limbs)
 //   524290       final node T, then D = R B F over B, then the quotient after D
-//                (524290 = 4 + 2 TRUNC_CAP: room for R at full length)
 //
 // A level moves its input away, then squares R, then merges into the space
 // after R: R may grow over where the list was, never over where it is.
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "bignum/fatal.h"
 #include "series/series.h"
 
+// ---- Sizes, each with its reason ----
+
+// Exact input lists end here: the whole area but its 20-byte tail.
 static constexpr int EXACT_LIST_END = 0x800000;
+// Truncated input lists end here.  The largest one, 8 records of TRUNC_CAP
+// limbs, then starts at or after 0x600000 - 0x400010, past the three records
+// written before the first pair is read: R, the merged numerator and its
+// temporary, each at most at full length.
 static constexpr int TRUNC_LIST_END = 0x600000;
+// The final node: after a TruncNum of TRUNC_CAP limbs (4 + 2 TRUNC_CAP bytes),
+// so that R may grow to full length in the last squaring.
 static constexpr int FINAL_NODE_AT = 524290;
+static constexpr int TRUNC_FULL_BYTES = (TRUNC_CAP + 2) * (int)sizeof(TruncNum);
+static_assert(FINAL_NODE_AT == 4 + 2 * TRUNC_CAP && FINAL_NODE_AT == TRUNC_FULL_BYTES);
+static_assert(TRUNC_LIST_END - 8 * TRUNC_FULL_BYTES >= 3 * TRUNC_FULL_BYTES);
+static_assert(EXACT_LIST_END <= NUMBER_AREA_BYTES);
+
+// Single-term counts are a multiple of 32, so the pair-term count d is a
+// multiple of 16: levels 1-4 never have a short node and their divisions are exact.
+static constexpr int TERM_MULTIPLE = 32;
+// For x = 10, 2^19 terms (the rule below would give 2^19 + 1): d = 2^18 halves
+// evenly down to one node, so the power-of-ten merges only see even counts.
+static constexpr int TERMS_X10 = 0x80000;
+// The small divisors after levels 1-4.  Level 4 divides by 17 19 23 29 31 in
+// two passes, 7429 and then 899: their product 6678671 exceeds a limb.
+static constexpr int LEVEL_DIVISORS[4] = {3, 35, 143, 7429};
+static constexpr int LEVEL4_SECOND_DIVISOR = 899;
+// F is put back into the final denominator in three factors, each small enough
+// for trunc_mul_small_grow (m 10000 < 2^31).
+static constexpr int F_FACTORS[3] = {19437, 1495, 3451};  // 3 11 19 31, 5 13 23, 7 17 29
+static_assert((int64_t)F_FACTORS[0] * F_FACTORS[1] * F_FACTORS[2] ==
+              (int64_t)LEVEL_DIVISORS[0] * LEVEL_DIVISORS[1] * LEVEL_DIVISORS[2] * LEVEL_DIVISORS[3] *
+                  LEVEL4_SECOND_DIVISOR);
+static_assert((int64_t)F_FACTORS[0] * 10000 < INT32_MAX);
+// The 131071 result words carry 1048568 digits, 12 more than the 1048556 the
+// program writes: the truncated quotient is a few units low in its last limb,
+// and measured, only the last computed digit is ever wrong.
+static_assert(8 * FIXED8_WORDS == 1048556 + 12);
 
 // The record after the TruncNum at rec (its stored size, min(L, cap) + 2 units).
-static TruncNum* trunc_after(TruncNum* rec) {
-  const int32_t L = trunc_len_get(rec);
-  return rec + (L < TRUNC_CAP ? L : TRUNC_CAP) + 2;
+static TruncNum* trunc_after(TruncNum* rec) { return trunc_next(rec, TRUNC_CAP); }
+
+// Single-term count tc, rounded up to TERM_MULTIPLE.
+static int term_count(int x) {
+  if (x == 10) return TERMS_X10;
+  int tc = (int)(1048576.0 / (2.0 * log10((double)x)) + 1.0);
+  if (tc % TERM_MULTIPLE != 0) tc = (tc / TERM_MULTIPLE + 1) * TERM_MULTIPLE;
+  return tc;
+}
+
+// ---- Exact stage: levels while more than four nodes remain (at least four) ----
+//
+// Before a level: R at 0, the k nodes right after it.  The list moves to end
+// at EXACT_LIST_END; R is squared in place; the merged ceil(k/2) nodes are
+// written right after the new R.  Returns the node count left.
+static int exact_stage(char* area, bool pow10, int k, double* scratch) {
+  ExactNum* const R = (ExactNum*)area;
+  for (int level = 1; level <= 4 || k > 4; level++) {
+    const ExactNum* const list = exact_next(R);
+    const int32_t size = exact_list_size(list, 2 * k, TRUNC_CAP);
+    ExactNum* const in = (ExactNum*)(area + EXACT_LIST_END) - size;
+    memmove(in, list, (size_t)size * sizeof(ExactNum));
+    // The square (2 n limbs at most) ends before the moved list.
+    assert(R + 2 * R[0] + 1 <= in);
+    if (pow10)
+      exact_pow10_double(R);
+    else
+      exact_square(R, R, R[0], 2 * R[0], scratch);
+    ExactNum* const out = exact_next(R);
+    if (pow10)
+      exact_level_merge_pow10(out, R, in, k, scratch);
+    else
+      exact_level_merge(out, R, in, k, scratch);
+    if (level <= 4) {
+      divide_pairs_small(out, out, k, LEVEL_DIVISORS[level - 1]);
+      if (level == 4) divide_pairs_small(out, out, k, LEVEL4_SECOND_DIVISOR);
+    }
+    k = k / 2 + k % 2;
+  }
+  assert(k <= 4);
+  return k;
+}
+
+// ---- Conversion: R and the k nodes become TruncNums ----
+//
+// Before: R at 0 and the nodes after it, as ExactNums.  They move together to
+// end at EXACT_LIST_END and are rewritten from 0: R first, then the nodes.
+static void conversion(char* area, int k) {
+  const ExactNum* const R = (const ExactNum*)area;
+  const int32_t size = R[0] + 1 + exact_list_size(exact_next(R), 2 * k, TRUNC_CAP);
+  ExactNum* const in = (ExactNum*)(area + EXACT_LIST_END) - size;
+  memmove(in, R, (size_t)size * sizeof(ExactNum));
+  exact_to_trunc((TruncNum*)area, in, 2 * k + 1);
 }
 
 // R := R^2 in place in the truncated stage.
@@ -52,89 +138,57 @@ static void trunc_power_square(TruncNum* R, bool pow10, double* scratch) {
     trunc_square(R, TRUNC_CAP, scratch);
 }
 
-void arctan_series(int x, int m, Fixed8* out) {
-  char* area = (char*)malloc(NUMBER_AREA_BYTES);
-  double* scratch = (double*)malloc((size_t)FFT_SCRATCH_DOUBLES * sizeof(double));
-  if (area == nullptr || scratch == nullptr) fatal_exit("Memory Allocation Failure!\n");
-
-  // ---- Term counts ----
-  int tc;
-  if (x == 10) {
-    tc = 0x80000;
-  } else {
-    tc = (int)(1048576.0 / (2.0 * log10((double)x)) + 1.0);
-    if (tc % 32 != 0) tc = (tc / 32 + 1) * 32;
-  }
-  int k = tc / 2 + tc % 2;
-  const bool pow10 = x == 10;
-
-  // ---- Exact stage ----
-  ExactNum* const R = (ExactNum*)area;
-  gen_leaf_terms(R, x, k);
-  static const int divisors[4] = {3, 35, 143, 7429};
-  for (int level = 1; level <= 4 || k > 4; level++) {
-    int32_t size = exact_list_size(R + R[0] + 1, 2 * k, TRUNC_CAP);
-    ExactNum* in = (ExactNum*)(area + EXACT_LIST_END) - size;
-    memmove(in, R + R[0] + 1, (size_t)size * sizeof(ExactNum));
-    if (pow10)
-      exact_pow10_double(R);
-    else
-      exact_square(R, R, R[0], 2 * R[0], scratch);
-    ExactNum* list = R + R[0] + 1;
-    if (pow10)
-      exact_level_merge_pow10(list, R, in, k, scratch);
-    else
-      exact_level_merge(list, R, in, k, scratch);
-    if (level <= 4) {
-      divide_pairs_small(list, list, k, divisors[level - 1]);
-      if (level == 4) divide_pairs_small(list, list, k, 899);
-    }
-    k = k / 2 + k % 2;
-  }
-  assert(k <= 4);
-
-  // ---- Conversion: R and the nodes, moved together, become TruncNums at 0 ----
-  {
-    int32_t size = R[0] + 1 + exact_list_size(R + R[0] + 1, 2 * k, TRUNC_CAP);
-    ExactNum* in = (ExactNum*)(area + EXACT_LIST_END) - size;
-    memmove(in, R, (size_t)size * sizeof(ExactNum));
-    exact_to_trunc((TruncNum*)area, in, 2 * k + 1);
-  }
-
-  // ---- Truncated stage ----
-  TruncNum* const Rt = (TruncNum*)area;
+// ---- Truncated stage: levels until one node remains ----
+//
+// The same moves as the exact stage with TruncNums: the list after R moves to
+// end at TRUNC_LIST_END, R is squared, the merged nodes follow the new R.
+static void trunc_stage(char* area, bool pow10, int k, double* scratch) {
+  TruncNum* const R = (TruncNum*)area;
   while (k > 1) {
-    int32_t size = trunc_list_size(trunc_after(Rt), 2 * k, TRUNC_CAP);
-    TruncNum* in = (TruncNum*)(area + TRUNC_LIST_END) - size;
-    memmove(in, trunc_after(Rt), (size_t)size * sizeof(TruncNum));
-    trunc_power_square(Rt, pow10, scratch);
+    const TruncNum* const list = trunc_after(R);
+    const int32_t size = trunc_list_size(list, 2 * k, TRUNC_CAP);
+    TruncNum* const in = (TruncNum*)(area + TRUNC_LIST_END) - size;
+    memmove(in, list, (size_t)size * sizeof(TruncNum));
+    assert(R + trunc_stored(2 * trunc_len_get(R), TRUNC_CAP) + 2 <= in);
+    trunc_power_square(R, pow10, scratch);
     if (pow10)
-      trunc_level_merge_pow10(trunc_after(Rt), Rt, in, k, TRUNC_CAP, scratch);
+      trunc_level_merge_pow10(trunc_after(R), R, in, k, TRUNC_CAP, scratch);
     else
-      trunc_level_merge(trunc_after(Rt), Rt, in, k, TRUNC_CAP, scratch);
+      trunc_level_merge(trunc_after(R), R, in, k, TRUNC_CAP, scratch);
     k = k / 2 + k % 2;
   }
   assert(k == 1);
+}
 
-  // ---- Final quotient T / (R B F) ----
+// ---- Final quotient T / (R B F) ----
+//
+// Before: R at 0, the last node (T, B) after it.  The node moves to
+// FINAL_NODE_AT, R is squared, D = R B F replaces B, 1/D replaces R at 0, and
+// the quotient is written right after D, which is returned.
+static TruncNum* final_quotient(char* area, bool pow10, double* scratch) {
+  TruncNum* const R = (TruncNum*)area;
   TruncNum* const T = (TruncNum*)(area + FINAL_NODE_AT);
-  {
-    int32_t size = trunc_list_size(trunc_after(Rt), 2, TRUNC_CAP);
-    memmove(T, trunc_after(Rt), (size_t)size * sizeof(TruncNum));
-  }
-  trunc_power_square(Rt, pow10, scratch);
+  const TruncNum* const node = trunc_after(R);
+  memmove(T, node, (size_t)trunc_list_size(node, 2, TRUNC_CAP) * sizeof(TruncNum));
+  trunc_power_square(R, pow10, scratch);
+  assert(trunc_after(R) <= T);
   TruncNum* const D = trunc_after(T);
-  trunc_mul(Rt, D, D, trunc_len_get(Rt), trunc_len_get(D), trunc_len_get(Rt) + trunc_len_get(D), scratch,
-            TRUNC_CAP);
-  trunc_mul_small_grow(D, 19437, TRUNC_CAP);  // 3 11 19 31
-  trunc_mul_small_grow(D, 1495, TRUNC_CAP);   // 5 13 23
-  trunc_mul_small_grow(D, 3451, TRUNC_CAP);   // 7 17 29
-  TruncNum* const after_d = trunc_after(D);
-  trunc_reciprocal(D, Rt, after_d, TRUNC_CAP, scratch);
-  trunc_mul_fft(T, Rt, after_d, TRUNC_CAP, TRUNC_CAP, TRUNC_CAP, scratch);
+  trunc_mul(R, D, D, trunc_len_get(R), trunc_len_get(D), trunc_len_get(R) + trunc_len_get(D), scratch, TRUNC_CAP);
+  for (int f : F_FACTORS) trunc_mul_small_grow(D, f, TRUNC_CAP);
+  // The reciprocal and the product read TRUNC_CAP limbs of D and of T.
+  assert(trunc_len_get(D) >= TRUNC_CAP && trunc_len_get(T) >= TRUNC_CAP);
+  TruncNum* const Q = trunc_after(D);
+  trunc_reciprocal(D, R, Q, TRUNC_CAP, scratch);
+  trunc_mul_fft(T, R, Q, TRUNC_CAP, TRUNC_CAP, TRUNC_CAP, scratch);
+  return Q;
+}
 
-  // ---- Normalisation: u[i] = (i+1)-th group of four digits after the point ----
-  int16_t* const u = after_d;
+// ---- Normalise, scale by x m and pack ----
+//
+// The quotient record Q, read as units u[0], u[1], ..., becomes u[i] = the
+// (i+1)-th group of four digits after the point; times x m (the integer part
+// falls off the top); two groups to a word of out.
+static void normalise_and_pack(int16_t* u, int x, int m, Fixed8* out) {
   switch (trunc_len_get(u)) {
     case 0:
       for (int i = 0; i < TRUNC_CAP; i++) u[i] = u[i + 2];
@@ -150,8 +204,6 @@ void arctan_series(int x, int m, Fixed8* out) {
     default:
       fatal_exit("error02\n");
   }
-
-  // ---- Scaling by x m (the integer part falls off the top) and packing ----
   const int t = x * m;
   if (t > 10000) {
     trunc_mul_small(u, m, TRUNC_CAP);
@@ -160,6 +212,22 @@ void arctan_series(int x, int m, Fixed8* out) {
     trunc_mul_small(u, t, TRUNC_CAP);
   }
   for (int i = 0; i <= FIXED8_WORDS - 1; i++) out[i + 1] = u[2 * i] * 10000 + u[2 * i + 1];
+}
+
+void arctan_series(int x, int m, Fixed8* out) {
+  char* area = (char*)malloc(NUMBER_AREA_BYTES);
+  double* scratch = (double*)malloc((size_t)FFT_SCRATCH_DOUBLES * sizeof(double));
+  if (area == nullptr || scratch == nullptr) fatal_exit("Memory Allocation Failure!\n");
+  const bool pow10 = x == 10;
+
+  const int tc = term_count(x);
+  int k = tc / 2 + tc % 2;
+  gen_leaf_terms((ExactNum*)area, x, k);
+  k = exact_stage(area, pow10, k, scratch);
+  conversion(area, k);
+  trunc_stage(area, pow10, k, scratch);
+  TruncNum* const Q = final_quotient(area, pow10, scratch);
+  normalise_and_pack(Q, x, m, out);
 
   free(scratch);
   free(area);

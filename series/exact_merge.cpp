@@ -11,7 +11,13 @@
 
 #include "series/series.h"
 
-static inline ExactNum* exact_next(const ExactNum* rec) { return (ExactNum*)rec + rec[0] + 1; }
+// The room a product of a and b may write from dst (la + lb + 1 words) ends
+// at or before unread, the first input record still to be read: the output
+// never overtakes the input.
+static inline bool exact_room_before(const ExactNum* dst, const ExactNum* a, const ExactNum* b,
+                                     const ExactNum* unread) {
+  return dst + a[0] + b[0] + 1 <= unread;
+}
 
 // Merge of one pair whose numerator slot U already holds R B_R T_L:
 // forms T_R B_L after U, adds it into U, then B_L B_R after U.  Returns the
@@ -19,9 +25,11 @@ static inline ExactNum* exact_next(const ExactNum* rec) { return (ExactNum*)rec 
 static ExactNum* exact_merge_finish(ExactNum* U, const ExactNum* BL, const ExactNum* TR,
                                     const ExactNum* BR, double* scratch) {
   ExactNum* V = exact_next(U);
+  assert(exact_room_before(V, TR, BL, BL));
   exact_mul(TR, BL, V, scratch);
   exact_add_shifted(U, V, U[0], V[0]);
   ExactNum* W = exact_next(U);
+  assert(exact_room_before(W, BL, BR, BL));
   exact_mul(BL, BR, W, scratch);
   return exact_next(W);
 }
@@ -34,15 +42,19 @@ void exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int
     const ExactNum* TR = exact_next(BL);
     const ExactNum* BR = exact_next(TR);
     in = exact_next(BR);
+    assert(exact_room_before(p, R, BR, TL));
     exact_mul(R, BR, p, scratch);
+    assert(exact_room_before(p, p, TL, TL));
     exact_mul(p, TL, p, scratch);
     p = exact_merge_finish(p, BL, TR, BR, scratch);
   }
   if (count & 1) {
     // Trailing node: merged with an empty right node (0, 1), giving (R T, B).
     const ExactNum* B = exact_next(in);
+    assert(exact_room_before(p, R, in, in));
     exact_mul(R, in, p, scratch);
     p = exact_next(p);
+    assert(p <= B);
     memmove(p, B, (size_t)(B[0] + 1) * sizeof(ExactNum));
   }
 }
@@ -55,16 +67,20 @@ void exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* i
     const ExactNum* TR = exact_next(BL);
     const ExactNum* BR = exact_next(TR);
     in = exact_next(BR);
+    assert(exact_room_before(p, R, BR, TL));
     exact_mul_pow10(R, BR, p);
+    assert(exact_room_before(p, p, TL, TL));
     exact_mul(TL, p, p, scratch);
     p = exact_merge_finish(p, BL, TR, BR, scratch);
   }
   if (count & 1) {
-    // Not used by the series driver (its counts for x = 10 are powers of two);
+    // Not met in the series driver (its counts for x = 10 are powers of two);
     // the trailing-node rule with the shift in place of the product.
     const ExactNum* B = exact_next(in);
+    assert(exact_room_before(p, R, in, in));
     exact_mul_pow10(R, in, p);
     p = exact_next(p);
+    assert(p <= B);
     memmove(p, B, (size_t)(B[0] + 1) * sizeof(ExactNum));
   }
 }

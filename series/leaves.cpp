@@ -57,9 +57,18 @@ void gen_leaf_terms(ExactNum* start, int x, int count) {
   }
 }
 
+// Long division by a small divisor from the leading limb, in integers: with
+// the remainder r < divisor, each step's value v = r 100000 + limb is below
+// divisor 100000 < 10^10, and its quotient is (v M) >> 50 with
+// M = floor(2^50 / divisor) + 1.  That is exact: M divisor = 2^50 + e with
+// 0 < e <= divisor, so v M / 2^50 exceeds v / divisor by v e / (divisor 2^50)
+// < 1 / divisor, too little to reach the next integer.  The chain from one
+// limb to the next is then two multiplications and a subtraction, not a
+// division.
 void divide_pairs_small(const ExactNum* in, ExactNum* out, int k, int divisor) {
   assert(divisor > 0 && divisor < 100000);
-  const double dv = (double)divisor;
+  const uint64_t M = ((uint64_t)1 << 50) / (uint64_t)divisor + 1;
+  const uint64_t D = (uint64_t)divisor;
   for (int i = 0; i < k / 2; i++) {
     // Numerator: copied unchanged.  out never lies after in, so a forward
     // copy (memmove) is safe even when the lists coincide or out trails in.
@@ -67,26 +76,26 @@ void divide_pairs_small(const ExactNum* in, ExactNum* out, int k, int divisor) {
     memmove(out, in, (size_t)(n + 1) * sizeof(ExactNum));
     in += n + 1;
     out += n + 1;
-    // Denominator: long division from the leading limb; r < divisor * 100000.
+    // Denominator: r < divisor after every limb.
     n = in[0];
     const ExactNum* a = in + 1;
-    double r = 0.0;
+    uint64_t r = 0;
     int first = 0;
     int32_t len = n;
     if (n > 1 && a[0] < divisor) {
       // The leading quotient limb is zero: drop it (the second is then non-zero).
-      r = (double)a[0] * 100000.0;
+      r = (uint64_t)a[0];
       first = 1;
       len = n - 1;
     }
     ExactNum* q = out + 1;
     for (int j = first; j < n; j++) {
-      double v = (double)a[j] + r;
-      double d = (double)(int64_t)(v / dv);
+      const uint64_t v = r * 100000 + (uint64_t)a[j];
+      const uint64_t d = (uint64_t)(((unsigned __int128)v * M) >> 50);
       *q++ = (int32_t)d;
-      r = (v - d * dv) * 100000.0;
+      r = v - d * D;
     }
-    assert(r == 0.0);  // the small divisors divide every denominator exactly
+    assert(r == 0);  // the small divisors divide every denominator exactly
     out[0] = len;
     in += n + 1;
     out += len + 1;

@@ -13,6 +13,16 @@
 
 #include "bignum/bignum.h"
 
+// ---- Walking lists ----
+
+// Stored limbs of a TruncNum of length word L.
+inline int32_t trunc_stored(int32_t L, int cap) { return L < cap ? L : cap; }
+// The record after rec in its list.
+inline ExactNum* exact_next(const ExactNum* rec) { return (ExactNum*)rec + rec[0] + 1; }
+inline TruncNum* trunc_next(const TruncNum* rec, int cap) {
+  return (TruncNum*)rec + trunc_stored(trunc_len_get(rec), cap) + 2;
+}
+
 // base^e in 32-bit arithmetic; 1 for e <= 0.  Used with base 10, e <= 9.
 int32_t ipow(int base, int e);
 
@@ -40,7 +50,7 @@ int32_t trunc_list_size(const TruncNum* list, int count, int cap);
 // trailing odd node becomes (R T, B).  The output, written upward, must never reach
 // an input record not yet read; R T_L B_R >= T_R B_L in every pair.
 void exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch);
-// The same for R a power of ten (products by R are digit shifts); count even.
+// The same for R a power of ten (products by R are digit shifts).
 void exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch);
 // X := X + Y aligned at the low end, n = X's length word >= t = Y's; X may grow by
 // one limb, into the word after its last limb.
@@ -58,9 +68,10 @@ void exact_to_trunc(TruncNum* out, const ExactNum* in, int count);
 
 // ---- Truncated-stage merge ----
 
-// Writes ceil(count/2) merged nodes from out, every product capped at cap limbs.
+// Writes ceil(count/2) merged nodes from out, every product capped at cap limbs;
+// the same placement rule and trailing-node rule as the exact merge.
 void trunc_level_merge(TruncNum* out, const TruncNum* R, const TruncNum* in, int count, int cap, double* scratch);
-// The same for R a power of 10000 (products by R are length changes); count even.
+// The same for R a power of 10000 (products by R are length changes).
 void trunc_level_merge_pow10(TruncNum* out, const TruncNum* R, const TruncNum* in, int count, int cap,
                              double* scratch);
 // X := X + Y aligned by magnitude, LY <= LX; Y's limbs below X's last stored limb

@@ -12,9 +12,13 @@
 
 #include "series/series.h"
 
-static inline int32_t stored(int32_t L, int cap) { return L < cap ? L : cap; }
-static inline TruncNum* trunc_next(const TruncNum* rec, int cap) {
-  return (TruncNum*)rec + stored(trunc_len_get(rec), cap) + 2;
+static inline int32_t stored(int32_t L, int cap) { return trunc_stored(L, cap); }
+
+// The room a capped product of a and b may write from dst (min(L_a + L_b, cap)
+// + 2 units) ends at or before unread, the first input record still to be read.
+static inline bool trunc_room_before(const TruncNum* dst, const TruncNum* a, const TruncNum* b, int cap,
+                                     const TruncNum* unread) {
+  return dst + stored(trunc_len_get(a) + trunc_len_get(b), cap) + 2 <= unread;
 }
 // dst := leading limbs of a * b, with the length words and their sum as counts.
 static inline void trunc_mul_full(const TruncNum* a, const TruncNum* b, TruncNum* dst, int cap,
@@ -28,9 +32,11 @@ static inline void trunc_mul_full(const TruncNum* a, const TruncNum* b, TruncNum
 static TruncNum* trunc_merge_finish(TruncNum* U, const TruncNum* BL, const TruncNum* TR, const TruncNum* BR,
                                     int cap, double* scratch) {
   TruncNum* V = trunc_next(U, cap);
+  assert(trunc_room_before(V, TR, BL, cap, BL));
   trunc_mul_full(TR, BL, V, cap, scratch);
   trunc_add_shifted(U, V, trunc_len_get(U), trunc_len_get(V), cap);
   TruncNum* W = trunc_next(U, cap);
+  assert(trunc_room_before(W, BL, BR, cap, BL));
   trunc_mul_full(BL, BR, W, cap, scratch);
   return trunc_next(W, cap);
 }
@@ -44,7 +50,9 @@ void trunc_level_merge(TruncNum* out, const TruncNum* R, const TruncNum* in, int
     const TruncNum* TR = trunc_next(BL, cap);
     const TruncNum* BR = trunc_next(TR, cap);
     in = trunc_next(BR, cap);
+    assert(trunc_room_before(p, R, BR, cap, TL));
     trunc_mul_full(R, BR, p, cap, scratch);
+    assert(trunc_room_before(p, p, TL, cap, TL));
     trunc_mul_full(p, TL, p, cap, scratch);
     p = trunc_merge_finish(p, BL, TR, BR, cap, scratch);
   }
@@ -52,8 +60,10 @@ void trunc_level_merge(TruncNum* out, const TruncNum* R, const TruncNum* in, int
     // Trailing node: merged with an empty right node (0, 1), giving (R T, B).
     const TruncNum* B = trunc_next(in, cap);
     const int32_t sizeB = stored(trunc_len_get(B), cap) + 2;
+    assert(trunc_room_before(p, R, in, cap, in));
     trunc_mul_full(R, in, p, cap, scratch);
     p = trunc_next(p, cap);
+    assert(p <= B);
     memmove(p, B, (size_t)sizeB * sizeof(TruncNum));
   }
 }
@@ -68,19 +78,23 @@ void trunc_level_merge_pow10(TruncNum* out, const TruncNum* R, const TruncNum* i
     const TruncNum* TR = trunc_next(BL, cap);
     const TruncNum* BR = trunc_next(TR, cap);
     in = trunc_next(BR, cap);
+    // The shifted product takes L_R - 1 more places: room for R B_R T_L.
+    assert(p + stored(LR - 1 + trunc_len_get(BR) + trunc_len_get(TL), cap) + 2 <= TL);
     trunc_mul_full(BR, TL, p, cap, scratch);
     trunc_shift(p, LR, cap);
     p = trunc_merge_finish(p, BL, TR, BR, cap, scratch);
   }
   if (count & 1) {
-    // Not used by the series driver (its counts for x = 10 are even); the
+    // Not met in the series driver (its counts for x = 10 are even); the
     // trailing-node rule with the shift in place of the product by R.
     const TruncNum* B = trunc_next(in, cap);
     const int32_t sizeT = stored(trunc_len_get(in), cap) + 2;
     const int32_t sizeB = stored(trunc_len_get(B), cap) + 2;
+    assert(p + stored(trunc_len_get(in) + LR - 1, cap) + 2 <= B);
     memmove(p, in, (size_t)sizeT * sizeof(TruncNum));
     trunc_shift(p, LR, cap);
     p = trunc_next(p, cap);
+    assert(p <= B);
     memmove(p, B, (size_t)sizeB * sizeof(TruncNum));
   }
 }

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "bignum/bignum.h"
-#include "tests/bignum/bignum_oracle.h"
+#include "bignum/internal.h"
+#include "tests/support/oracle.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bignum/bignum.h"
-#include "tests/bignum/bignum_oracle.h"
+#include "tests/support/oracle.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "bignum/bignum.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"
-#include "tests/bignum/bignum_oracle.h"
+#include "tests/support/oracle.h"
 
 namespace {
 

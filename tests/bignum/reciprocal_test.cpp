@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "bignum/bignum.h"
+#include "bignum/internal.h"
 #include "bignum/transform.h"
-#include "tests/bignum/bignum_oracle.h"
+#include "tests/support/oracle.h"
 
 namespace {
 

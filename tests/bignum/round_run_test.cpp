@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bignum/transform.h"
-#include "tests/bignum/bignum_oracle.h"
+#include "tests/support/oracle.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "bignum/bignum.h"
-#include "tests/bignum/bignum_oracle.h"
+#include "bignum/internal.h"
+#include "tests/support/oracle.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "series/series.h"
-#include "tests/series/testutil.h"
+#include "tests/support/oracle.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// Test references for the multi-precision layer: conversions between decimal
-// limbs and GMP integers, operand generators, records with a guard word after
-// their room, and comparisons that name the first differing limb.
+// Test references shared by the multi-precision and series tests: conversions
+// between decimal limbs, records and GMP integers, operand generators, records
+// with a guard word after their room, and comparisons that name the first
+// differing limb.
 #pragma once
 
 #include <gmp.h>
@@ -58,3 +59,22 @@ constexpr uint64_t kScratchPattern = 0x7ff8a5a5a5a5a5a5ull;
 std::vector<double>& dirty_scratch();
 // Bytes [from_byte, to_byte) of the scratch still hold the pattern.
 bool scratch_untouched(const std::vector<double>& s, size_t from_byte, size_t to_byte);
+
+// ---- Whole records (limb 1 at record word 1 / unit 2) ----
+
+// z := the integer of the ExactNum record at p.
+void mpz_from_exact(mpz_t z, const ExactNum* p);
+// z := the integer formed by the stored limbs 1 .. s of the TruncNum at p.
+void mpz_from_trunc_limbs(mpz_t z, const TruncNum* p, int s);
+// Digits of z > 0 in base 10000 or 100000, most significant first.
+std::vector<int32_t> mpz_digits(mpz_srcptr z, unsigned base);
+// Writes z > 0 as an ExactNum at p; returns the address after the record.
+ExactNum* exact_from_mpz(ExactNum* p, mpz_srcptr z);
+// Writes z > 0 as an integer TruncNum (full length, no cap) at p; returns the address after it.
+TruncNum* trunc_from_mpz(TruncNum* p, mpz_srcptr z);
+// The limbs of a record (a TruncNum's stored ones, at most cap).
+std::vector<int32_t> exact_limbs(const ExactNum* p);
+std::vector<int32_t> trunc_limbs(const TruncNum* p, int cap);
+// A random integer of n base-100000 limbs with a non-zero leading limb.  Kinds:
+// 0 uniform, 1 all 99999, 2 a single 1 followed by zeros, 3 long zero runs.
+void mpz_random_exact(mpz_t z, int n, int kind, std::mt19937& rng);

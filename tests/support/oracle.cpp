@@ -1,5 +1,6 @@
-#include "tests/bignum/bignum_oracle.h"
+#include "tests/support/oracle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -129,4 +130,48 @@ bool scratch_untouched(const std::vector<double>& s, size_t from_byte, size_t to
   for (size_t i = from_byte; i < to_byte; ++i)
     if (p[i] != reinterpret_cast<const unsigned char*>(&kScratchPattern)[i % 8]) return false;
   return true;
+}
+
+void mpz_from_exact(mpz_t z, const ExactNum* p) { mpz_from_limbs32(z, p + 1, p[0]); }
+
+void mpz_from_trunc_limbs(mpz_t z, const TruncNum* p, int s) { mpz_from_limbs16(z, p + 2, s); }
+
+std::vector<int32_t> mpz_digits(mpz_srcptr z, unsigned base) {
+  return base == 10000 ? limbs_of<int32_t>(z, 4) : limbs_of<int32_t>(z, 5);
+}
+
+ExactNum* exact_from_mpz(ExactNum* p, mpz_srcptr z) {
+  const std::vector<int32_t> d = limbs32_of(z);
+  p[0] = static_cast<int32_t>(d.size());
+  std::copy(d.begin(), d.end(), p + 1);
+  return p + d.size() + 1;
+}
+
+TruncNum* trunc_from_mpz(TruncNum* p, mpz_srcptr z) {
+  const std::vector<int16_t> d = limbs16_of(z);
+  trunc_len_set(p, static_cast<int32_t>(d.size()));
+  std::copy(d.begin(), d.end(), p + 2);
+  return p + d.size() + 2;
+}
+
+std::vector<int32_t> exact_limbs(const ExactNum* p) { return std::vector<int32_t>(p + 1, p + 1 + p[0]); }
+
+std::vector<int32_t> trunc_limbs(const TruncNum* p, int cap) {
+  const int32_t L = trunc_len_get(p);
+  const int32_t s = L < cap ? L : cap;
+  return std::vector<int32_t>(p + 2, p + 2 + s);
+}
+
+void mpz_random_exact(mpz_t z, int n, int kind, std::mt19937& rng) {
+  std::vector<int32_t> v(n);
+  for (int i = 0; i < n; i++) {
+    switch (kind) {
+      case 1: v[i] = 99999; break;
+      case 2: v[i] = i == 0; break;
+      case 3: v[i] = (rng() % 8 == 0) ? static_cast<int32_t>(rng() % 100000) : 0; break;
+      default: v[i] = static_cast<int32_t>(rng() % 100000);
+    }
+    if (i == 0 && v[i] == 0) v[i] = 1 + static_cast<int32_t>(rng() % 99999);
+  }
+  mpz_from_limbs32(z, v.data(), n);
 }

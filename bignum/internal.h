@@ -1,0 +1,37 @@
+// Dispatch variants and internal steps of the multi-precision layer, for the
+// layer itself and its tests; the series layer calls bignum/bignum.h only.
+// The layer's rules at the top of bignum/bignum.h hold here too.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "bignum/bignum.h"
+
+// True when the bytes [a, a + a_bytes) and [b, b + b_bytes) either start at the
+// same address or do not overlap: the only aliasing a destination may have.
+inline bool same_or_separate(const void* a, size_t a_bytes, const void* b, size_t b_bytes) {
+  const uintptr_t x = (uintptr_t)a, y = (uintptr_t)b;
+  return x == y || x + a_bytes <= y || y + b_bytes <= x;
+}
+
+// ---- Exact products (dispatched by exact_mul) ----
+
+// dst := a * b by columns in doubles; for la + lb < 150.  Uses scratch[0 .. la+lb].
+void exact_mul_school(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
+// dst := a * b with one transform of each factor, la >= lb.
+void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
+// dst := a * b, b transformed once at length N, a in blocks of N/2 - 1 limbs.
+// Requires la >= lb, else "error04\n" and exit 1.
+void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N);
+
+// ---- Truncated products (dispatched by trunc_mul) ----
+
+// b transformed once at length N, a in blocks; all places carried, then cut to lc.
+// Requires la >= lb, else "error03\n" and exit 1.
+void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
+                           double* scratch, int N);
+
+// ---- Newton step of the reciprocal ----
+
+// x := 2x - t on limbs a-2 .. b, limbs a+1 .. b of x taken as zero before (one unit of limb b low).
+void newton_correct(TruncNum* x, const TruncNum* t, int a, int b);
