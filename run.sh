@@ -35,7 +35,7 @@ fi
 # as_builder <command>...: runs the command as the user the build belongs to.
 as_builder() {
   if [ -n "$builder" ]; then
-    sudo -u "$builder" env PATH="$PATH" ${CXX:+CXX="$CXX"} "$@"
+    sudo -u "$builder" env PATH="$PATH" ${CXX:+"CXX=$CXX"} "$@"
   else
     "$@"
   fi
@@ -50,7 +50,7 @@ if [ -n "${CXX:-}" ] && [ -f "$build/CMakeCache.txt" ]; then
   fi
 fi
 
-if ! out=$(as_builder cmake -S "$here" --preset release "${fresh[@]}" 2>&1); then
+if ! out=$(as_builder cmake -S "$here" --preset release ${fresh[@]+"${fresh[@]}"} 2>&1); then
   printf '%s\n' "$out" >&2
   echo "run.sh: configuring the build failed (CMake's output is above)" >&2
   exit 1
