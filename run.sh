@@ -35,7 +35,7 @@ fi
 # as_builder <command>...: runs the command as the user the build belongs to.
 as_builder() {
   if [ -n "$builder" ]; then
-    sudo -u "$builder" env PATH="$PATH" ${CXX:+CXX="$CXX"} "$@"
+    sudo -u "$builder" env PATH="$PATH" ${CXX:+"CXX=$CXX"} "$@"
   else
     "$@"
   fi
@@ -50,10 +50,14 @@ if [ -n "${CXX:-}" ] && [ -f "$build/CMakeCache.txt" ]; then
   fi
 fi
 
-if ! out=$(as_builder cmake -S "$here" --preset release "${fresh[@]}" 2>&1 &&
-           as_builder cmake --build "$build" --target kxpi 2>&1); then
+if ! out=$(as_builder cmake -S "$here" --preset release ${fresh[@]+"${fresh[@]}"} 2>&1); then
   printf '%s\n' "$out" >&2
-  echo "run.sh: the build failed (its output is above)" >&2
+  echo "run.sh: configuring the build failed (CMake's output is above)" >&2
+  exit 1
+fi
+if ! out=$(as_builder cmake --build "$build" --target kxpi 2>&1); then
+  printf '%s\n' "$out" | grep -v '^\[[0-9]*/[0-9]*\] ' >&2  # the failures, without the progress lines
+  echo "run.sh: the build failed (the compiler's output is above)" >&2
   exit 1
 fi
 exec "$build/driver/kxpi"
