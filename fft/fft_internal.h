@@ -63,6 +63,21 @@ void bitrev_swap16_negidx(double* a);     // 32 doubles: out[p] = in[rev((16 - p
 void bitrev_swap8(double* a);             // 16 doubles: out[p] = in[rev(p)]
 void bitrev_swap8_negidx(double* a);      // 16 doubles: out[p] = in[rev((8 - p) mod 8)]
 
+// ---- Wide twins (x86-64 with GCC or Clang; built with -mavx2) ----
+//
+// The same contracts as the routines above, and bit-identical results: the
+// same operations on every value, two complex values per 256-bit register,
+// no fused multiply-add.  Called only when the CPU has AVX2, through real_dft's
+// one choice of path; the routines not listed here serve both paths.
+
+void real_post_forward_avx2(int n, double* a);
+void real_pre_backward_avx2(int n, double* a);
+void cfft_forward_avx2(int n, double* a);
+void cfft_backward_avx2(int n, double* a);
+void cfft_stage_plain_avx2(int s, double* a);
+void cfft_stage_plain_conj_avx2(int s, double* a);
+void cfft_stage_shifted_avx2(int s, double* a);
+
 // ---- Choice of code path ----
 
 // True while real_dft runs the wide (AVX2) twins of the hot routines: chosen
