@@ -27,6 +27,10 @@ struct Portable {
   static void stage_shifted(int s, double* a) { cfft_stage_shifted(s, a); }
   static void swap(int n, double* a) { bitrev_swap(n, a); }
   static void swap_conj(int n, double* a) { bitrev_swap_conj(n, a); }
+  static void kernel16_plain(double* a) { cfft_kernel16_plain(a); }
+  static void kernel16_shifted(double* a) { cfft_kernel16_shifted(a); }
+  static void kernel8_plain(double* a) { cfft_kernel8_plain(a); }
+  static void kernel8_shifted(double* a) { cfft_kernel8_shifted(a); }
 };
 #ifdef KXPI_FFT_AVX2
 struct Avx2 {
@@ -35,6 +39,10 @@ struct Avx2 {
   static void stage_shifted(int s, double* a) { cfft_stage_shifted_avx2(s, a); }
   static void swap(int n, double* a) { bitrev_swap(n, a); }
   static void swap_conj(int n, double* a) { bitrev_swap_conj(n, a); }
+  static void kernel16_plain(double* a) { cfft_kernel16_plain_avx2(a); }
+  static void kernel16_shifted(double* a) { cfft_kernel16_shifted_avx2(a); }
+  static void kernel8_plain(double* a) { cfft_kernel8_plain_avx2(a); }
+  static void kernel8_shifted(double* a) { cfft_kernel8_shifted_avx2(a); }
 };
 #endif
 
@@ -44,12 +52,11 @@ struct Avx2 {
 // of m/16: plain, shifted, plain, then the last one of the block's own kind.
 // The last quarter's last kernel (its own last quarter, of the same kind) runs
 // right after its stage, before the other three.
-template <class P>
-void leaf(int m, int kind, double* a) {
-  assert(m == 512 || m == 256);
-  const int s = m / 4, b = m / 16;
-  void (*const kplain)(double*) = m == 512 ? cfft_kernel16_plain : cfft_kernel8_plain;
-  void (*const kshifted)(double*) = m == 512 ? cfft_kernel16_shifted : cfft_kernel8_shifted;
+template <class P, int m>
+void leaf_sized(int kind, double* a) {
+  constexpr int s = m / 4, b = m / 16;
+  auto kplain = [](double* p) { m == 512 ? P::kernel16_plain(p) : P::kernel8_plain(p); };
+  auto kshifted = [](double* p) { m == 512 ? P::kernel16_shifted(p) : P::kernel8_shifted(p); };
   P::stage_plain(s, a);
   kplain(a);
   kshifted(a + b);
@@ -75,6 +82,31 @@ void leaf(int m, int kind, double* a) {
   kplain(a + 3 * s);
   kshifted(a + 3 * s + b);
   kplain(a + 3 * s + 2 * b);
+}
+
+template <class P>
+void leaf(int m, int kind, double* a) {
+  assert(m == 512 || m == 256);
+  if (m == 512)
+    leaf_sized<P, 512>(kind, a);
+  else
+    leaf_sized<P, 256>(kind, a);
+}
+
+template <class P>
+void leaf_small(int m, double* a) {
+  assert(m == 128 || m == 64);
+  if (m == 128) {
+    P::kernel16_plain(a);
+    P::kernel16_shifted(a + 32);
+    P::kernel16_plain(a + 64);
+    P::kernel16_plain(a + 96);
+  } else {
+    P::kernel8_plain(a);
+    P::kernel8_shifted(a + 16);
+    P::kernel8_plain(a + 32);
+    P::kernel8_plain(a + 48);
+  }
 }
 
 // ---- Tree walk over the leaf blocks ----
@@ -135,13 +167,13 @@ void forward(int n, double* a) {
     P::swap(n, a);
   } else if (n > 32) {
     P::stage_plain(n, a);
-    cfft_leaf_small(n, a);
+    leaf_small<P>(n, a);
     P::swap(n, a);
   } else if (n == 32) {
-    cfft_kernel16_plain(a);
+    P::kernel16_plain(a);
     bitrev_swap16(a);
   } else if (n == 16) {
-    cfft_kernel8_plain(a);
+    P::kernel8_plain(a);
     bitrev_swap8(a);
   } else if (n == 8) {
     cfft_dft4_forward(a);
@@ -163,13 +195,13 @@ void backward(int n, double* a) {
     P::swap_conj(n, a);
   } else if (n > 32) {
     P::stage_plain_conj(n, a);
-    cfft_leaf_small(n, a);
+    leaf_small<P>(n, a);
     P::swap_conj(n, a);
   } else if (n == 32) {
-    cfft_kernel16_plain(a);
+    P::kernel16_plain(a);
     bitrev_swap16_negidx(a);
   } else if (n == 16) {
-    cfft_kernel8_plain(a);
+    P::kernel8_plain(a);
     bitrev_swap8_negidx(a);
   } else if (n == 8) {
     cfft_dft4_backward(a);
@@ -190,17 +222,4 @@ void cfft_tree(int n, double* a) { tree<Portable>(n, a); }
 int cfft_tree_prepare(int m, int j, int k, double* a) { return tree_prepare<Portable>(m, j, k, a); }
 void cfft_leaf(int m, int kind, double* a) { leaf<Portable>(m, kind, a); }
 
-void cfft_leaf_small(int m, double* a) {
-  assert(m == 128 || m == 64);
-  if (m == 128) {
-    cfft_kernel16_plain(a);
-    cfft_kernel16_shifted(a + 32);
-    cfft_kernel16_plain(a + 64);
-    cfft_kernel16_plain(a + 96);
-  } else {
-    cfft_kernel8_plain(a);
-    cfft_kernel8_shifted(a + 16);
-    cfft_kernel8_plain(a + 32);
-    cfft_kernel8_plain(a + 48);
-  }
-}
+void cfft_leaf_small(int m, double* a) { leaf_small<Portable>(m, a); }

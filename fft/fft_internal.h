@@ -77,6 +77,10 @@ void cfft_backward_avx2(int n, double* a);
 void cfft_stage_plain_avx2(int s, double* a);
 void cfft_stage_plain_conj_avx2(int s, double* a);
 void cfft_stage_shifted_avx2(int s, double* a);
+void cfft_kernel16_plain_avx2(double* a);
+void cfft_kernel16_shifted_avx2(double* a);
+void cfft_kernel8_plain_avx2(double* a);
+void cfft_kernel8_shifted_avx2(double* a);
 
 // ---- Choice of code path ----
 
