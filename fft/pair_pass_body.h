@@ -33,48 +33,72 @@ static inline void real_pair2(double* a, int p, int q, double er, double ei, dou
   cx_store(a + q, cx_reverse(zq + cx_conj(y)));
 }
 
-// One pair pass with the twiddles (wr(k), sgn * wi(k)), sgn = +1 or -1, visiting
-// k = n/4-1 down to 1.  Negating wi turns the forward product into the
-// conjugate one exactly, so both passes share the twiddle walk.
-template <class V>
-static inline void real_pair_pass(int n, double* a, double sgn) {
+// The carried twiddles of one block: E = w(k+1), D = w(k) at the top of a step.
+struct PairRun {
+  double er, ei, dr, di;
+};
+
+// One pair pass with the twiddles (wr(k), wi(k)) (forward) or (wr(k), -wi(k))
+// (backward), visiting k = n/4-1 down to 1.  Negating wi turns the forward
+// product into the conjugate one exactly, so both passes share the twiddle walk.
+//
+// Blocks of 128 pairs restart E and D from the library.  Within a block every
+// step waits for the last one's E and D (a chain of about 18 cycles per two
+// pairs), so two consecutive blocks go side by side, one step of each per loop
+// turn: the same twiddles and pairs, two independent chains.  The second block
+// is never longer than the first.
+template <class V, bool backward>
+static inline void real_pair_pass(int n, double* a) {
+  auto sgn = [](double wi) { return backward ? -wi : wi; };
   const double h = kPi / n;
   const double sin_h = std::sin(h);
   const double cos_h = std::cos(h);
   const double c1 = 1 - 2 * sin_h * sin_h;  // cos(2 pi/n)
   const double s1 = 2 * sin_h * cos_h;      // sin(2 pi/n)
   const double sigma = 2 * s1;
-  // E holds w(k+1) and D holds w(k) at the top of each step.
-  double er = 0, ei = 0;
-  double dr = sin_h * sin_h, di = sin_h * cos_h;
+  // A block starting at K: E = w(K), D = w(K - 1); at K = n/4, w(n/4) = 0.
+  auto start = [&](int kb) {
+    if (kb == n / 4) return PairRun{0, 0, sin_h * sin_h, sin_h * cos_h};
+    const int g = 2 * kb;
+    const double hs = 0.5 * std::sin(h * g);
+    const double hc = 0.5 * std::cos(h * g);
+    return PairRun{0.5 - hs, hc, 0.5 - (hs * c1 - hc * s1), hs * s1 + hc * c1};
+  };
+  // Pairs k (with D) and k - 1 (with E, moved from k + 1 to k - 1); then D moves to k - 2.
+  auto step = [&](PairRun& r, int k) __attribute__((always_inline)) {
+    if constexpr (sizeof(V) == sizeof(C2)) {
+      real_pair(a, 2 * k, n - 2 * k, r.dr, sgn(r.di));
+      r.er = r.er + sigma * r.di;
+      r.ei = r.ei + sigma * (0.5 - r.dr);
+      real_pair(a, 2 * k - 2, n - 2 * k + 2, r.er, sgn(r.ei));
+    } else {
+      r.er = r.er + sigma * r.di;
+      r.ei = r.ei + sigma * (0.5 - r.dr);
+      real_pair2<V>(a, 2 * k - 2, n - 2 * k, r.er, sgn(r.ei), r.dr, sgn(r.di));
+    }
+    r.dr = r.dr + sigma * r.ei;
+    r.di = r.di + sigma * (0.5 - r.er);
+  };
+  PairRun ra = start(n / 4);
   int kb = n / 4;
   for (;;) {
     const int kend = kb - 128 > 2 ? kb - 128 : 2;
-    for (int k = kb - 1; k - 1 >= kend; k -= 2) {
-      if constexpr (sizeof(V) == sizeof(C2)) {
-        real_pair(a, 2 * k, n - 2 * k, dr, sgn * di);
-        er = er + sigma * di;
-        ei = ei + sigma * (0.5 - dr);
-        real_pair(a, 2 * k - 2, n - 2 * k + 2, er, sgn * ei);
-      } else {
-        er = er + sigma * di;
-        ei = ei + sigma * (0.5 - dr);
-        real_pair2<V>(a, 2 * k - 2, n - 2 * k, er, sgn * ei, dr, sgn * di);
-      }
-      dr = dr + sigma * ei;
-      di = di + sigma * (0.5 - er);
-    }
     if (kend == 2) {
-      real_pair(a, 2, n - 2, dr, sgn * di);  // D holds w(1) here
+      for (int k = kb - 1; k - 1 >= kend; k -= 2) step(ra, k);
+      real_pair(a, 2, n - 2, ra.dr, sgn(ra.di));  // D holds w(1) here
       return;
     }
-    const int g = 2 * kend;
-    const double hs = 0.5 * std::sin(h * g);
-    const double hc = 0.5 * std::cos(h * g);
-    dr = 0.5 - (hs * c1 - hc * s1);
-    di = hs * s1 + hc * c1;
-    er = 0.5 - hs;
-    ei = hc;
-    kb = kend;
+    const int kend2 = kend - 128 > 2 ? kend - 128 : 2;
+    PairRun rb = start(kend);
+    for (int k = kb - 1, k2 = kend - 1; k - 1 >= kend; k -= 2, k2 -= 2) {
+      step(ra, k);
+      if (k2 - 1 >= kend2) step(rb, k2);
+    }
+    if (kend2 == 2) {
+      real_pair(a, 2, n - 2, rb.dr, sgn(rb.di));
+      return;
+    }
+    kb = kend2;
+    ra = start(kb);
   }
 }

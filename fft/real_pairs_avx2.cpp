@@ -11,10 +11,10 @@
 
 void real_post_forward_avx2(int n, double* a) {
   assert(n >= 8 && (n & (n - 1)) == 0);
-  real_pair_pass<C4>(n, a, 1.0);
+  real_pair_pass<C4, false>(n, a);
 }
 
 void real_pre_backward_avx2(int n, double* a) {
   assert(n >= 8 && (n & (n - 1)) == 0);
-  real_pair_pass<C4>(n, a, -1.0);
+  real_pair_pass<C4, true>(n, a);
 }
