@@ -102,4 +102,34 @@ TEST(Paths, WideStagesAndPairPassesMatchTheirPortableTwins) {
   }
 }
 
+TEST(Paths, WideKernelsMatchTheirPortableTwins) {
+  if (!fft_wide_path()) GTEST_SKIP() << "this CPU or build has only the portable path";
+  struct Twin {
+    const char* name;
+    void (*portable)(double*);
+    void (*wide)(double*);
+    int size;
+  };
+  const Twin twins[] = {
+      {"kernel16_plain", cfft_kernel16_plain, cfft_kernel16_plain_avx2, 32},
+      {"kernel16_shifted", cfft_kernel16_shifted, cfft_kernel16_shifted_avx2, 32},
+      {"kernel8_plain", cfft_kernel8_plain, cfft_kernel8_plain_avx2, 16},
+      {"kernel8_shifted", cfft_kernel8_shifted, cfft_kernel8_shifted_avx2, 16},
+  };
+  const uint64_t seed = 9003;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  for (const Twin& t : twins) {
+    for (int rep = 0; rep < 20; ++rep) {
+      SCOPED_TRACE(testing::Message() << t.name << " rep " << rep);
+      const std::vector<double> x = ref_random(t.size, rng);
+      Guarded a(x), b(x);
+      t.portable(a.data());
+      t.wide(b.data());
+      ASSERT_TRUE(b.guards_intact());
+      ASSERT_TRUE(same_bits(a.block(), b.block()));
+    }
+  }
+}
+
 }  // namespace
