@@ -25,6 +25,10 @@ struct Portable {
   static void stage_plain(int s, double* a) { cfft_stage_plain(s, a); }
   static void stage_plain_conj(int s, double* a) { cfft_stage_plain_conj(s, a); }
   static void stage_shifted(int s, double* a) { cfft_stage_shifted(s, a); }
+  static void stage_plain_at(int s, double* a, double c, double sn) { cfft_stage_plain_at(s, a, c, sn); }
+  static void stage_shifted_at(int s, double* a, double c, double sn) {
+    cfft_stage_shifted_at(s, a, c, sn);
+  }
   static void swap(int n, double* a) { bitrev_swap(n, a); }
   static void swap_conj(int n, double* a) { bitrev_swap_conj(n, a); }
   static void kernel16_plain(double* a) { cfft_kernel16_plain(a); }
@@ -37,6 +41,12 @@ struct Avx2 {
   static void stage_plain(int s, double* a) { cfft_stage_plain_avx2(s, a); }
   static void stage_plain_conj(int s, double* a) { cfft_stage_plain_conj_avx2(s, a); }
   static void stage_shifted(int s, double* a) { cfft_stage_shifted_avx2(s, a); }
+  static void stage_plain_at(int s, double* a, double c, double sn) {
+    cfft_stage_plain_at_avx2(s, a, c, sn);
+  }
+  static void stage_shifted_at(int s, double* a, double c, double sn) {
+    cfft_stage_shifted_at_avx2(s, a, c, sn);
+  }
   static void swap(int n, double* a) { bitrev_swap(n, a); }
   static void swap_conj(int n, double* a) { bitrev_swap_conj(n, a); }
   static void kernel16_plain(double* a) { cfft_kernel16_plain_avx2(a); }
@@ -57,26 +67,32 @@ void leaf_sized(int kind, double* a) {
   constexpr int s = m / 4, b = m / 16;
   auto kplain = [](double* p) { m == 512 ? P::kernel16_plain(p) : P::kernel8_plain(p); };
   auto kshifted = [](double* p) { m == 512 ? P::kernel16_shifted(p) : P::kernel8_shifted(p); };
-  P::stage_plain(s, a);
+  // The quarter stages share one size: their first factors are found once.
+  double pc, ps, sc, ss;
+  cfft_stage_first_factor(s, 1, &pc, &ps);
+  cfft_stage_first_factor(s, 0, &sc, &ss);
+  auto plain = [&](double* p) { P::stage_plain_at(s, p, pc, ps); };
+  auto shifted = [&](double* p) { P::stage_shifted_at(s, p, sc, ss); };
+  plain(a);
   kplain(a);
   kshifted(a + b);
   kplain(a + 2 * b);
   kplain(a + 3 * b);
-  P::stage_shifted(s, a + s);
+  shifted(a + s);
   kplain(a + s);
   kshifted(a + s + b);
   kplain(a + s + 2 * b);
   kshifted(a + s + 3 * b);
-  P::stage_plain(s, a + 2 * s);
+  plain(a + 2 * s);
   kplain(a + 2 * s);
   kshifted(a + 2 * s + b);
   kplain(a + 2 * s + 2 * b);
   kplain(a + 2 * s + 3 * b);
   if (kind == 1) {
-    P::stage_plain(s, a + 3 * s);
+    plain(a + 3 * s);
     kplain(a + 3 * s + 3 * b);
   } else {
-    P::stage_shifted(s, a + 3 * s);
+    shifted(a + 3 * s);
     kshifted(a + 3 * s + 3 * b);
   }
   kplain(a + 3 * s);

@@ -43,6 +43,14 @@ void cfft_stage_plain(int s, double* a);
 void cfft_stage_plain_conj(int s, double* a);
 // Shifted block -> quarters owing plain, shifted, plain, shifted transforms.
 void cfft_stage_shifted(int s, double* a);
+// The first factor of a stage of s doubles, kind 1 plain (or conjugating), 0
+// shifted: c1, s1 = cos 2e, sin 2e by library calls, e = (pi/2)/(s/4) resp.
+// (pi/2)/(s/2).  A caller running several stages of one size computes it once.
+void cfft_stage_first_factor(int s, int kind, double* c1, double* s1);
+// cfft_stage_plain / cfft_stage_shifted given their first factor (c1, s1) from
+// cfft_stage_first_factor(s, kind); the results are the same.
+void cfft_stage_plain_at(int s, double* a, double c1, double s1);
+void cfft_stage_shifted_at(int s, double* a, double c1, double s1);
 
 // ---- Fixed-size kernels (straight-line, literal constants) ----
 
@@ -77,6 +85,8 @@ void cfft_backward_avx2(int n, double* a);
 void cfft_stage_plain_avx2(int s, double* a);
 void cfft_stage_plain_conj_avx2(int s, double* a);
 void cfft_stage_shifted_avx2(int s, double* a);
+void cfft_stage_plain_at_avx2(int s, double* a, double c1, double s1);
+void cfft_stage_shifted_at_avx2(int s, double* a, double c1, double s1);
 void cfft_kernel16_plain_avx2(double* a);
 void cfft_kernel16_shifted_avx2(double* a);
 void cfft_kernel8_plain_avx2(double* a);

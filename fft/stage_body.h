@@ -130,15 +130,26 @@ static inline CxFactor<V> factor_of(C2 a, C2 b) {
 
 // ---- Plain stage, shared by the conjugating variant ----
 
+// The first factor (c1, s1) = (cos 2e, sin 2e) of a stage of s doubles: one
+// index step is 2e, e = (pi/2)/(s/4) for a plain stage, (pi/2)/(s/2) for a
+// shifted one.
+static inline double stage_base_angle(int s, bool shifted) {
+  return shifted ? kHalfPi / (s / 2) : kHalfPi / (s / 4);
+}
+static inline void stage_first_factor(int s, bool shifted, double* c1, double* s1) {
+  const double e = stage_base_angle(s, shifted);
+  *c1 = std::cos(2 * e);
+  *s1 = std::sin(2 * e);
+}
+
 template <class V, bool conj>
-static inline void stage_plain_body(int s, double* x) {
+static inline void stage_plain_body(int s, double* x, double c1, double s1) {
   const int d = s / 4;     // quarter length in doubles
   const int q = s / 8;     // quarter length in complex values
   const int l8 = s / 16;   // middle of the quarter
   plain_bfly_one<conj>(x, d);
 
-  const double e = kHalfPi / (s / 4);
-  const double c1 = std::cos(2 * e), s1 = std::sin(2 * e);
+  const double e = stage_base_angle(s, false);
   const double t1 = 4 * s1 * c1;
   const double sig1 = 2 * s1;
   const double sig3 = 2 * (t1 * c1 - s1);
@@ -188,7 +199,7 @@ static inline ShiftedFactors<V> shifted_factors(C2 u0, C2 v0, C2 u30, C2 v30, C2
 }
 
 template <class V>
-static inline void stage_shifted_body(int s, double* x) {
+static inline void stage_shifted_body(int s, double* x, double c1, double s1) {
   const int d = s / 4;
   const int q = s / 8;
   const int l8 = s / 16;
@@ -199,8 +210,7 @@ static inline void stage_shifted_body(int s, double* x) {
     store4(x, d, y);
   }
 
-  const double e = kHalfPi / (s / 2);
-  const double c1 = std::cos(2 * e), s1 = std::sin(2 * e);
+  const double e = stage_base_angle(s, true);
   const double t1 = 4 * s1 * c1;
   const double sig1 = 2 * s1;
   const double sig3 = 2 * (t1 * c1 - s1);

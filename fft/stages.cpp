@@ -35,17 +35,37 @@
 
 #include <cassert>
 
+void cfft_stage_first_factor(int s, int kind, double* c1, double* s1) {
+  stage_first_factor(s, kind == 0, c1, s1);
+}
+
 void cfft_stage_plain(int s, double* a) {
   assert(s >= 32 && (s & (s - 1)) == 0);
-  stage_plain_body<C2, false>(s, a);
+  double c1, s1;
+  stage_first_factor(s, false, &c1, &s1);
+  stage_plain_body<C2, false>(s, a, c1, s1);
 }
 
 void cfft_stage_plain_conj(int s, double* a) {
   assert(s >= 32 && (s & (s - 1)) == 0);
-  stage_plain_body<C2, true>(s, a);
+  double c1, s1;
+  stage_first_factor(s, false, &c1, &s1);
+  stage_plain_body<C2, true>(s, a, c1, s1);
 }
 
 void cfft_stage_shifted(int s, double* a) {
   assert(s >= 32 && (s & (s - 1)) == 0);
-  stage_shifted_body<C2>(s, a);
+  double c1, s1;
+  stage_first_factor(s, true, &c1, &s1);
+  stage_shifted_body<C2>(s, a, c1, s1);
+}
+
+void cfft_stage_plain_at(int s, double* a, double c1, double s1) {
+  assert(s >= 32 && (s & (s - 1)) == 0);
+  stage_plain_body<C2, false>(s, a, c1, s1);
+}
+
+void cfft_stage_shifted_at(int s, double* a, double c1, double s1) {
+  assert(s >= 32 && (s & (s - 1)) == 0);
+  stage_shifted_body<C2>(s, a, c1, s1);
 }

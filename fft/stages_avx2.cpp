@@ -12,15 +12,31 @@
 
 void cfft_stage_plain_avx2(int s, double* a) {
   assert(s >= 32 && (s & (s - 1)) == 0);
-  stage_plain_body<C4, false>(s, a);
+  double c1, s1;
+  stage_first_factor(s, false, &c1, &s1);
+  stage_plain_body<C4, false>(s, a, c1, s1);
 }
 
 void cfft_stage_plain_conj_avx2(int s, double* a) {
   assert(s >= 32 && (s & (s - 1)) == 0);
-  stage_plain_body<C4, true>(s, a);
+  double c1, s1;
+  stage_first_factor(s, false, &c1, &s1);
+  stage_plain_body<C4, true>(s, a, c1, s1);
 }
 
 void cfft_stage_shifted_avx2(int s, double* a) {
   assert(s >= 32 && (s & (s - 1)) == 0);
-  stage_shifted_body<C4>(s, a);
+  double c1, s1;
+  stage_first_factor(s, true, &c1, &s1);
+  stage_shifted_body<C4>(s, a, c1, s1);
+}
+
+void cfft_stage_plain_at_avx2(int s, double* a, double c1, double s1) {
+  assert(s >= 32 && (s & (s - 1)) == 0);
+  stage_plain_body<C4, false>(s, a, c1, s1);
+}
+
+void cfft_stage_shifted_at_avx2(int s, double* a, double c1, double s1) {
+  assert(s >= 32 && (s & (s - 1)) == 0);
+  stage_shifted_body<C4>(s, a, c1, s1);
 }
