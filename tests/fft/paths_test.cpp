@@ -68,66 +68,53 @@ TEST(Paths, RealDftIdenticalOnEveryPathAndWithinTheDftBound) {
   }
 }
 
-TEST(Paths, WideStagesAndPairPassesMatchTheirPortableTwins) {
+// Kernels in the same shape as the sized routines: the size is their block.
+void k16p(int, double* a) { cfft_kernel16_plain(a); }
+void k16p_wide(int, double* a) { cfft_kernel16_plain_avx2(a); }
+void k16s(int, double* a) { cfft_kernel16_shifted(a); }
+void k16s_wide(int, double* a) { cfft_kernel16_shifted_avx2(a); }
+void k8p(int, double* a) { cfft_kernel8_plain(a); }
+void k8p_wide(int, double* a) { cfft_kernel8_plain_avx2(a); }
+void k8s(int, double* a) { cfft_kernel8_shifted(a); }
+void k8s_wide(int, double* a) { cfft_kernel8_shifted_avx2(a); }
+
+TEST(Paths, WideRoutinesMatchTheirPortableTwins) {
   if (!fft_wide_path()) GTEST_SKIP() << "this CPU or build has only the portable path";
   struct Twin {
     const char* name;
     void (*portable)(int, double*);
     void (*wide)(int, double*);
-    int min_size;
+    int min_size, max_size;
   };
+  // Sized routines up to 2^16 doubles: restarts of every recurrence, odd and
+  // even log2 n.  Kernels on random blocks, twenty each.
   const Twin twins[] = {
-      {"stage_plain", cfft_stage_plain, cfft_stage_plain_avx2, 32},
-      {"stage_plain_conj", cfft_stage_plain_conj, cfft_stage_plain_conj_avx2, 32},
-      {"stage_shifted", cfft_stage_shifted, cfft_stage_shifted_avx2, 32},
-      {"post_forward", real_post_forward, real_post_forward_avx2, 8},
-      {"pre_backward", real_pre_backward, real_pre_backward_avx2, 8},
-      {"cfft_forward", cfft_forward, cfft_forward_avx2, 4},
-      {"cfft_backward", cfft_backward, cfft_backward_avx2, 4},
+      {"stage_plain", cfft_stage_plain, cfft_stage_plain_avx2, 32, 1 << 16},
+      {"stage_plain_conj", cfft_stage_plain_conj, cfft_stage_plain_conj_avx2, 32, 1 << 16},
+      {"stage_shifted", cfft_stage_shifted, cfft_stage_shifted_avx2, 32, 1 << 16},
+      {"post_forward", real_post_forward, real_post_forward_avx2, 8, 1 << 16},
+      {"pre_backward", real_pre_backward, real_pre_backward_avx2, 8, 1 << 16},
+      {"cfft_forward", cfft_forward, cfft_forward_avx2, 4, 1 << 16},
+      {"cfft_backward", cfft_backward, cfft_backward_avx2, 4, 1 << 16},
+      {"kernel16_plain", k16p, k16p_wide, 32, 32},
+      {"kernel16_shifted", k16s, k16s_wide, 32, 32},
+      {"kernel8_plain", k8p, k8p_wide, 16, 16},
+      {"kernel8_shifted", k8s, k8s_wide, 16, 16},
   };
   const uint64_t seed = 9002;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
   for (const Twin& t : twins) {
-    // Up to 2^16 doubles: restarts of every recurrence, odd and even log2 n.
-    for (int s = t.min_size; s <= 1 << 16; s *= 2) {
-      SCOPED_TRACE(testing::Message() << t.name << " size " << s);
-      const std::vector<double> x = ref_random(s, rng);
-      Guarded a(x), b(x);
-      t.portable(s, a.data());
-      t.wide(s, b.data());
-      ASSERT_TRUE(b.guards_intact());
-      ASSERT_TRUE(same_bits(a.block(), b.block()));
-    }
-  }
-}
-
-TEST(Paths, WideKernelsMatchTheirPortableTwins) {
-  if (!fft_wide_path()) GTEST_SKIP() << "this CPU or build has only the portable path";
-  struct Twin {
-    const char* name;
-    void (*portable)(double*);
-    void (*wide)(double*);
-    int size;
-  };
-  const Twin twins[] = {
-      {"kernel16_plain", cfft_kernel16_plain, cfft_kernel16_plain_avx2, 32},
-      {"kernel16_shifted", cfft_kernel16_shifted, cfft_kernel16_shifted_avx2, 32},
-      {"kernel8_plain", cfft_kernel8_plain, cfft_kernel8_plain_avx2, 16},
-      {"kernel8_shifted", cfft_kernel8_shifted, cfft_kernel8_shifted_avx2, 16},
-  };
-  const uint64_t seed = 9003;
-  SCOPED_TRACE(testing::Message() << "seed " << seed);
-  std::mt19937_64 rng(seed);
-  for (const Twin& t : twins) {
-    for (int rep = 0; rep < 20; ++rep) {
-      SCOPED_TRACE(testing::Message() << t.name << " rep " << rep);
-      const std::vector<double> x = ref_random(t.size, rng);
-      Guarded a(x), b(x);
-      t.portable(a.data());
-      t.wide(b.data());
-      ASSERT_TRUE(b.guards_intact());
-      ASSERT_TRUE(same_bits(a.block(), b.block()));
+    for (int s = t.min_size; s <= t.max_size; s *= 2) {
+      for (int rep = 0; rep < (t.min_size == t.max_size ? 20 : 1); ++rep) {
+        SCOPED_TRACE(testing::Message() << t.name << " size " << s << " rep " << rep);
+        const std::vector<double> x = ref_random(s, rng);
+        Guarded a(x), b(x);
+        t.portable(s, a.data());
+        t.wide(s, b.data());
+        ASSERT_TRUE(b.guards_intact());
+        ASSERT_TRUE(same_bits(a.block(), b.block()));
+      }
     }
   }
 }
