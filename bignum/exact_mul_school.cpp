@@ -1,17 +1,70 @@
-// Schoolbook product of ExactNums in double columns.
+// Schoolbook product of ExactNums in double columns: the choice of path, the
+// portable columns, and the carry pass that every path shares.
 //
-// Column i + j of scratch collects limb i of a times limb j of b.  Each product
-// is below 10^10 and, with la + lb < 150, each column below 75 * 10^10, so the
-// sums are exact in doubles: the order of the additions does not matter and the
-// carry pass needs no rounding.  Rows of a are taken four at a time, so that
-// each column is loaded and stored once per four products.
+// Column i + j collects limb i of a times limb j of b.  Each product is below
+// 10^10 and, with la + lb < 150, each column below 75 * 10^10 < 2^53, so the
+// sums are exact in doubles: the order of the additions does not matter (nor
+// whether a product and its sum are fused), and the carry pass needs no
+// rounding.
+//
+// Paths: la + lb <= 8 takes the columns in 64-bit integers and no scratch (the
+// call is then mostly overhead); larger products take the AVX2 + FMA columns of
+// exact_mul_school_avx2.cpp where the CPU has them, else the portable ones.
 #include <cassert>
 #include <cstring>
 
 #include "bignum/internal.h"
 #include "bignum/transform.h"
+#include "fft/cpu_features.h"
 
 void exact_mul_school(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {
+  const int n = a[0] + b[0];
+  if (n <= SCHOOL_SMALL_MAX)
+    exact_mul_school_small(a, b, dst);
+  else if (cpu_has_avx2_fma())
+    exact_mul_school_avx2(a, b, dst, scratch);
+  else
+    exact_mul_school_portable(a, b, dst, scratch);
+}
+
+// Column 1 receives no product: it becomes the carry out of column 2, and the
+// record drops it when it is zero.
+void exact_school_carry(const double* col, ExactNum* dst, int n) {
+  if (n < 32) {
+    int64_t carry = 0;
+    for (int k = n; k >= 1; --k) dst[k] = exact_carry_place(col[k], &carry);
+  } else {
+    exact_carry_run(col, 0, dst, n, 1);
+  }
+  if (dst[1] == 0) {
+    std::memmove(dst + 1, dst + 2, sizeof(ExactNum) * (n - 1));
+    dst[0] = n - 1;
+  } else {
+    dst[0] = n;
+  }
+}
+
+// Columns of at most 4 * 99999^2 < 2^36 in 64-bit integers, then the carry
+// step of every path on their (exact) double values.
+void exact_mul_school_small(const ExactNum* a, const ExactNum* b, ExactNum* dst) {
+  const int la = a[0], lb = b[0], n = la + lb;
+  assert(la >= 1 && lb >= 1 && n <= SCHOOL_SMALL_MAX);
+  int64_t col[SCHOOL_SMALL_MAX + 1] = {};
+  for (int i = 1; i <= la; ++i)
+    for (int j = 1; j <= lb; ++j) col[i + j] += (int64_t)a[i] * b[j];
+  int64_t carry = 0;
+  for (int k = n; k >= 1; --k) dst[k] = exact_carry_place((double)col[k], &carry);
+  if (dst[1] == 0) {
+    for (int k = 1; k < n; ++k) dst[k] = dst[k + 1];
+    dst[0] = n - 1;
+  } else {
+    dst[0] = n;
+  }
+}
+
+// Rows of a four at a time, so that each column is loaded and stored once per
+// four products.
+void exact_mul_school_portable(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {
   const int la = a[0], lb = b[0], n = la + lb;
   assert(la >= 1 && lb >= 1 && n < 150);
   std::memset(scratch, 0, sizeof(double) * (n + 1));
@@ -36,18 +89,5 @@ void exact_mul_school(const ExactNum* a, const ExactNum* b, ExactNum* dst, doubl
     double* col = scratch + i;
     for (int j = 1; j <= lb; ++j) col[j] += ai * b[j];
   }
-
-  // Column 1 receives no product: it becomes the carry out of column 2.
-  if (n < 32) {
-    int64_t carry = 0;
-    for (int k = n; k >= 1; --k) dst[k] = exact_carry_place(scratch[k], &carry);
-  } else {
-    exact_carry_run(scratch, 0, dst, n, 1);
-  }
-  if (dst[1] == 0) {
-    std::memmove(dst + 1, dst + 2, sizeof(ExactNum) * (n - 1));
-    dst[0] = n - 1;
-  } else {
-    dst[0] = n;
-  }
+  exact_school_carry(scratch, dst, n);
 }

@@ -16,8 +16,20 @@ inline bool same_or_separate(const void* a, size_t a_bytes, const void* b, size_
 
 // ---- Exact products (dispatched by exact_mul) ----
 
-// dst := a * b by columns in doubles; for la + lb < 150.  Uses scratch[0 .. la+lb].
+// dst := a * b by schoolbook columns; for la + lb < 150.  Chooses one of the
+// three below: small for la + lb <= SCHOOL_SMALL_MAX, else avx2 when
+// cpu_has_avx2_fma() (fft/cpu_features.h), else portable.  All give the same limbs.
 void exact_mul_school(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
+constexpr int SCHOOL_SMALL_MAX = 8;
+// Columns in 64-bit integers; la + lb <= SCHOOL_SMALL_MAX.  No scratch.
+void exact_mul_school_small(const ExactNum* a, const ExactNum* b, ExactNum* dst);
+// Columns in doubles, the reference.  Uses scratch[0 .. la+lb].
+void exact_mul_school_portable(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
+// The same columns with AVX2 and FMA; call only when cpu_has_avx2_fma().  Uses scratch[1 .. la+lb].
+void exact_mul_school_avx2(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
+// The carry pass of every schoolbook path: columns col[1 .. n] (column 1
+// empty) into dst's limbs and length word, a zero top limb dropped.
+void exact_school_carry(const double* col, ExactNum* dst, int n);
 // dst := a * b with one transform of each factor, la >= lb.
 void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 // dst := a * b, b transformed once at length N, a in blocks of N/2 - 1 limbs.

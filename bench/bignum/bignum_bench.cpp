@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "bignum/bignum.h"
+#include "bignum/internal.h"
+#include "fft/cpu_features.h"
 
 namespace {
 
@@ -87,6 +88,71 @@ void school_sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kNanosecond);
 }
 
+// Schoolbook products of la x lb limbs through each path: 0 exact_mul as the
+// program calls it, 1 the portable columns, 2 the wide columns (when the CPU
+// has AVX2 and FMA), 3 the small integer columns (la + lb <= 8).
+void BM_school_path(benchmark::State& state) {
+  const int path = static_cast<int>(state.range(0)), la = static_cast<int>(state.range(1)),
+            lb = static_cast<int>(state.range(2));
+  if ((path == 2 && !cpu_has_avx2_fma()) || (path == 3 && la + lb > SCHOOL_SMALL_MAX)) {
+    state.SkipWithError("path not available for this size or CPU");
+    return;
+  }
+  mpz_t za, zb;
+  mpz_init(za);
+  mpz_init(zb);
+  const std::vector<int32_t> va = random_limbs<int32_t>(la, 100000, 1, za), vb = random_limbs<int32_t>(lb, 100000, 2, zb);
+  std::vector<int32_t> a(la + 1), b(lb + 1), dst(la + lb + 1);
+  a[0] = la;
+  b[0] = lb;
+  std::copy(va.begin(), va.end(), a.begin() + 1);
+  std::copy(vb.begin(), vb.end(), b.begin() + 1);
+  for (auto _ : state) {
+    switch (path) {
+      case 0: exact_mul(a.data(), b.data(), dst.data(), scratch().data()); break;
+      case 1: exact_mul_school_portable(a.data(), b.data(), dst.data(), scratch().data()); break;
+      case 2: exact_mul_school_avx2(a.data(), b.data(), dst.data(), scratch().data()); break;
+      default: exact_mul_school_small(a.data(), b.data(), dst.data());
+    }
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  mpz_clear(za);
+  mpz_clear(zb);
+}
+
+void BM_gmp_mpz_mul_shape(benchmark::State& state) {
+  const int la = static_cast<int>(state.range(1)), lb = static_cast<int>(state.range(2));
+  mpz_t za, zb, zc;
+  mpz_init(za);
+  mpz_init(zb);
+  mpz_init2(zc, 64 * (la + lb));
+  random_limbs<int32_t>(la, 100000, 1, za);
+  random_limbs<int32_t>(lb, 100000, 2, zb);
+  for (auto _ : state) {
+    mpz_mul(zc, za, zb);
+    benchmark::DoNotOptimize(zc);
+  }
+  mpz_clear(za);
+  mpz_clear(zb);
+  mpz_clear(zc);
+}
+
+const int kSchoolShapes[][2] = {{1, 1}, {1, 2}, {2, 2}, {2, 3}, {3, 3}, {4, 4}, {3, 5},
+                                {6, 6}, {12, 12}, {20, 40}, {37, 37}, {74, 75}};
+
+void school_paths(benchmark::internal::Benchmark* b) {
+  for (const auto& sh : kSchoolShapes)
+    for (int path : {0, 1, 2, 3})
+      if (path != 3 || sh[0] + sh[1] <= SCHOOL_SMALL_MAX) b->Args({path, sh[0], sh[1]});
+  b->ArgNames({"path", "la", "lb"})->Unit(benchmark::kNanosecond);
+}
+
+void school_gmp(benchmark::internal::Benchmark* b) {
+  for (const auto& sh : kSchoolShapes) b->Args({0, sh[0], sh[1]});
+  b->ArgNames({"-", "la", "lb"})->Unit(benchmark::kNanosecond);
+}
+
 void BM_trunc_reciprocal(benchmark::State& state) {
   const int n = TRUNC_CAP;
   mpz_t zd;
@@ -126,5 +192,7 @@ BENCHMARK(BM_exact_mul)->Apply(school_sizes);
 BENCHMARK(BM_exact_mul)->Apply(exact_sizes);
 BENCHMARK(BM_gmp_mpz_mul)->Apply(school_sizes);
 BENCHMARK(BM_gmp_mpz_mul)->Apply(exact_sizes);
+BENCHMARK(BM_school_path)->Apply(school_paths);
+BENCHMARK(BM_gmp_mpz_mul_shape)->Apply(school_gmp);
 BENCHMARK(BM_trunc_reciprocal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_gmp_reciprocal_quotient)->Unit(benchmark::kMillisecond);

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "bignum/internal.h"
+#include "fft/cpu_features.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -121,6 +123,42 @@ TEST(ExactMul, TopPlaceZeroShortensTheRecord) {
   EXPECT_EQ(dst[0], 2);
   EXPECT_EQ(dst[1], 99998);
   EXPECT_EQ(dst[2], 1);
+}
+
+TEST(ExactMulSchool, EveryPathAgainstGmp) {
+  // Each schoolbook path called directly: the small one up to la + lb = 8, the
+  // portable and the wide one on every size pair below 150 limbs in steps
+  // (the wide one's passes of 16 columns end on, before and after n), each
+  // with random, all-99999, zero-run and single-one operands.
+  enum Path { Small, Portable, Wide };
+  const bool wide = cpu_has_avx2_fma();
+  if (!wide) std::printf("note: no AVX2 + FMA here, the wide schoolbook is not run\n");
+  const uint64_t seed = 0x6b7800c;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  const Shape shapes[] = {Shape::Random, Shape::Nines, Shape::ZeroRuns, Shape::One};
+  std::vector<std::pair<int, int>> sizes;
+  for (int la = 1; la <= 8; ++la)
+    for (int lb = 1; la + lb <= 12; ++lb) sizes.push_back({la, lb});
+  for (int la : {1, 2, 3, 4, 5, 7, 14, 15, 16, 17, 31, 33, 60, 74, 75, 100, 147, 148})
+    for (int lb : {1, 2, 3, 4, 13, 16, 17, 40, 74, 75})
+      if (la + lb < 150) sizes.push_back({la, lb});
+  for (auto [la, lb] : sizes)
+    for (Shape sh : shapes) {
+      SCOPED_TRACE(testing::Message() << "la " << la << " lb " << lb << " " << shape_name(sh));
+      const std::vector<int32_t> a = exact_record(make_limbs(rng, la, 100000, sh), la);
+      const std::vector<int32_t> b = exact_record(make_limbs(rng, lb, 100000, Shape::Random), lb);
+      for (Path path : {Small, Portable, Wide}) {
+        if ((path == Small && la + lb > SCHOOL_SMALL_MAX) || (path == Wide && !wide)) continue;
+        SCOPED_TRACE(testing::Message() << "path " << (path == Small ? "small" : path == Portable ? "portable" : "wide"));
+        std::vector<int32_t> dst(la + lb + 2, kPattern32);
+        if (path == Small) exact_mul_school_small(a.data(), b.data(), dst.data());
+        if (path == Portable) exact_mul_school_portable(a.data(), b.data(), dst.data(), scratch.data());
+        if (path == Wide) exact_mul_school_avx2(a.data(), b.data(), dst.data(), scratch.data());
+        ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
+      }
+    }
 }
 
 TEST(ExactMul, AllThreeMembersGiveTheSameProduct) {

@@ -1,0 +1,116 @@
+// Schoolbook columns with AVX2 and FMA: the wide twin of
+// exact_mul_school_portable, chosen by exact_mul_school on CPUs that have both.
+//
+// Sixteen consecutive columns c ... c+15 are held in four registers while the
+// rows run past them: row i adds a_i times limbs c-i ... c+15-i of b, which are
+// consecutive in a zero-padded copy of b, so each row is one broadcast, four
+// loads and four fused multiply-adds.  Every product and every partial sum is
+// an integer below 2^53, so the fused and the separate forms give the same
+// exact column.  The carry pass is the portable one for 32 places or more, and
+// for fewer the same step with its carry held as a double (below).
+#include <cassert>
+
+#include "bignum/internal.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+static constexpr int BLOCK = 16;  // columns per pass
+static constexpr int PAD = 16;    // zeros on either side of b's copy
+
+__attribute__((target("avx2,fma"))) void exact_mul_school_avx2(const ExactNum* a, const ExactNum* b, ExactNum* dst,
+                                                               double* scratch) {
+  const int la = a[0], lb = b[0], n = la + lb;
+  assert(la >= 1 && lb >= 1 && n < 150);
+  // bz[PAD + j] = limb j of b for 1 <= j <= lb, zero for j = 1 - PAD ... 0 and lb + 1 ... lb + PAD.
+  // The zeros go in as four wide stores a side (a string store starts slowly).
+  alignas(32) double bz[PAD + 149 + PAD + 1];
+  const __m256d zero = _mm256_setzero_pd();
+  for (int t = 0; t < PAD; t += 4) {
+    _mm256_storeu_pd(bz + 1 + t, zero);  // j = 1 - PAD ... 0
+    _mm256_storeu_pd(bz + PAD + lb + 1 + t, zero);  // j = lb + 1 ... lb + PAD
+  }
+  for (int j = 1; j <= lb; ++j) bz[PAD + j] = b[j];
+  double ad[150];
+  for (int i = 1; i <= la; ++i) ad[i] = a[i];
+
+  // Columns 2 ... n; column 1 receives no product.
+  scratch[1] = 0;
+  for (int c = 2; c <= n; c += BLOCK) {
+    // Rows with a product in columns c ... c+15: c - lb <= i <= c + 14.
+    const int i0 = c - lb > 1 ? c - lb : 1;
+    const int i1 = c + BLOCK - 2 < la ? c + BLOCK - 2 : la;
+    // Two rows a step into two sets of sums, so that the fused multiply-adds
+    // of a step do not wait for those of the step before.
+    __m256d s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0, t0 = s0, t1 = s0, t2 = s0, t3 = s0;
+    int i = i0;
+    for (; i + 1 <= i1; i += 2) {
+      const __m256d ai = _mm256_set1_pd(ad[i]), ah = _mm256_set1_pd(ad[i + 1]);
+      const double* bj = bz + PAD + c - i;  // bj[t] = limb c + t - i of b
+      s0 = _mm256_fmadd_pd(ai, _mm256_loadu_pd(bj), s0);
+      s1 = _mm256_fmadd_pd(ai, _mm256_loadu_pd(bj + 4), s1);
+      s2 = _mm256_fmadd_pd(ai, _mm256_loadu_pd(bj + 8), s2);
+      s3 = _mm256_fmadd_pd(ai, _mm256_loadu_pd(bj + 12), s3);
+      t0 = _mm256_fmadd_pd(ah, _mm256_loadu_pd(bj - 1), t0);
+      t1 = _mm256_fmadd_pd(ah, _mm256_loadu_pd(bj + 3), t1);
+      t2 = _mm256_fmadd_pd(ah, _mm256_loadu_pd(bj + 7), t2);
+      t3 = _mm256_fmadd_pd(ah, _mm256_loadu_pd(bj + 11), t3);
+    }
+    if (i <= i1) {
+      const __m256d ai = _mm256_set1_pd(ad[i]);
+      const double* bj = bz + PAD + c - i;
+      s0 = _mm256_fmadd_pd(ai, _mm256_loadu_pd(bj), s0);
+      s1 = _mm256_fmadd_pd(ai, _mm256_loadu_pd(bj + 4), s1);
+      s2 = _mm256_fmadd_pd(ai, _mm256_loadu_pd(bj + 8), s2);
+      s3 = _mm256_fmadd_pd(ai, _mm256_loadu_pd(bj + 12), s3);
+    }
+    s0 = _mm256_add_pd(s0, t0);
+    s1 = _mm256_add_pd(s1, t1);
+    s2 = _mm256_add_pd(s2, t2);
+    s3 = _mm256_add_pd(s3, t3);
+    if (c + BLOCK - 1 <= n) {
+      _mm256_storeu_pd(scratch + c, s0);
+      _mm256_storeu_pd(scratch + c + 4, s1);
+      _mm256_storeu_pd(scratch + c + 8, s2);
+      _mm256_storeu_pd(scratch + c + 12, s3);
+    } else {
+      // The last pass: only columns up to n are stored.
+      alignas(32) double t[BLOCK];
+      _mm256_store_pd(t, s0);
+      _mm256_store_pd(t + 4, s1);
+      _mm256_store_pd(t + 8, s2);
+      _mm256_store_pd(t + 12, s3);
+      for (int k = c; k <= n; ++k) scratch[k] = t[k - c];
+    }
+  }
+  if (n >= 32) {
+    exact_school_carry(scratch, dst, n);
+    return;
+  }
+  // Short runs place by place with the carry kept as a double: the step of
+  // exact_carry_place with the same values (every v, q and 100000 q is an
+  // integer below 2^53), but the chain from one place to the next is an
+  // addition, a multiplication and a truncation, without integer conversions.
+  double carry = 0;
+  for (int k = n; k >= 1; --k) {
+    const double v = carry + scratch[k];
+    const double q = __builtin_trunc(v * 0.00001);
+    dst[k] = (int32_t)(v - 100000.0 * q);
+    carry = q;
+  }
+  if (dst[1] == 0) {
+    for (int k = 1; k < n; ++k) dst[k] = dst[k + 1];
+    dst[0] = n - 1;
+  } else {
+    dst[0] = n;
+  }
+}
+
+#else
+
+// Other architectures: never chosen (cpu_has_avx2_fma() is false); the portable columns.
+void exact_mul_school_avx2(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {
+  exact_mul_school_portable(a, b, dst, scratch);
+}
+
+#endif
