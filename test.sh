@@ -1,18 +1,37 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Release build (unit tests and whole-run tests)
-# and the AddressSanitizer + UndefinedBehaviorSanitizer build (unit tests, assertions on).
+# Builds and runs every test, one CMake workflow (configure, build, test) per
+# configuration:
+#   test             Release build: unit tests and whole-run tests
+#   sanitize         AddressSanitizer + UndefinedBehaviorSanitizer build,
+#                    assertions on: unit tests
+#   clang-test, clang-sanitize   the same two with clang++, where it is installed
+# Exits 0 when every configuration built and passed.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here"
 bash scripts/deps.sh test || exit 1
 jobs=$(nproc 2>/dev/null || echo 2)
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$CMAKE_BUILD_PARALLEL_LEVEL}
 
-cmake --preset test >/dev/null && cmake --build --preset test -j "$jobs" || exit 1
-cmake --preset sanitize >/dev/null && cmake --build --preset sanitize -j "$jobs" || exit 1
+presets=(test sanitize)
+if command -v clang++ >/dev/null; then
+  presets+=(clang-test clang-sanitize)
+else
+  echo "clang++ not found: the clang configurations are skipped"
+fi
 
 status=0
-echo "== Release build =="
-ctest --test-dir build/test --output-on-failure -j "$jobs" || status=1
-echo "== Sanitizer build =="
-ctest --test-dir build/sanitize --output-on-failure -j "$jobs" || status=1
+summary=()
+for p in "${presets[@]}"; do
+  echo "== $p =="
+  if cmake --workflow --preset "$p"; then
+    summary+=("$p: passed")
+  else
+    summary+=("$p: FAILED")
+    status=1
+  fi
+done
+echo "== all configurations =="
+printf '%s\n' "${summary[@]}"
 exit $status

@@ -42,7 +42,9 @@ void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, 
     const double* w = work + (N - blk - lb - 2);
     int32_t* acc_blk = acc + rem;
     int64_t carry = 0;
-    for (int k = blk + lb; k > blk; --k) acc_blk[k] = exact_round_place(w[k] * scale, acc_blk[k], &carry);
+    double worst = 0;
+    for (int k = blk + lb; k > blk; --k) acc_blk[k] = exact_round_place(w[k] * scale, acc_blk[k], &carry, &worst);
+    transform_round_check(worst);
     carry = exact_round_run(w, scale, carry, acc_blk, blk, 1);
     assert(carry == 0);
   }

@@ -29,8 +29,10 @@ void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* 
   const double* w = work + (N - 2 * a - 2);
   const double scale = 2.0 / N;
   int64_t carry = 0;
-  for (int k = count + 4; k > count + 1; --k) exact_round_place(w[k] * scale, &carry);
-  const int32_t tail = exact_round_place(w[count + 1] * scale, &carry);
+  double worst = 0;
+  for (int k = count + 4; k > count + 1; --k) exact_round_place(w[k] * scale, &carry, &worst);
+  const int32_t tail = exact_round_place(w[count + 1] * scale, &carry, &worst);
+  transform_round_check(worst);
   exact_round_run(w, scale, carry, dst, count, 1);
 
   dst[0] = 2 * len;

@@ -4,6 +4,12 @@
 #include <cassert>
 #include <cstring>
 
+#include "bignum/fatal.h"
+
+void transform_round_check(double worst) {
+  if (!(worst <= ROUND_LIMIT)) fatal_exit("error05\n");
+}
+
 int transform_length(int m) {
   assert(m >= 1 && m <= (1 << 30));
   int N = 2;
@@ -56,16 +62,30 @@ void transform_square_pointwise(double* work, int N) {
 // alongside the guessed chain, until the two carries meet: from there on the
 // guessed values are the true ones.  The carries meet within a few places,
 // since a carry is about 1/base of the value it comes from.
+//
+// The side-by-side pass takes each stretch two places at a time: the pair is
+// loaded, scaled, given its half and checked for round-off as one vector of two
+// doubles (lane by lane the same IEEE operations as the scalar step), and the
+// two carry steps follow in the order of the place-by-place loop.  The check
+// keeps the largest and smallest x - round(x) and the largest x; the redone
+// places round the same values again and are not checked twice.
 
 static constexpr int ROUND_CHAINS = 8;
 static constexpr int ROUND_MIN_RUN = 32;  // shorter runs go place by place
 
-// step(x, &carry) is one round-and-carry step at the value x of a place.
-template <typename Limb, typename Step>
-static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out, int hi, int lo, Step step) {
+typedef double Pair __attribute__((vector_size(16)));
+
+// step(x, &carry, &worst) is one round-and-carry step at the scaled value x of
+// a place, half(y, &carry) its carry half at y = x + 0.5.  Checked is false for
+// the exact columns of the schoolbook, which are carried, not rounded.
+template <bool Checked, typename Limb, typename Step, typename Half>
+static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out, int hi, int lo, Step step,
+                         Half half) {
   const int count = hi - lo + 1;
+  double worst = 0;
   if (count < ROUND_MIN_RUN) {
-    for (int p = hi; p >= lo; --p) out[p] = (Limb)step(w[p] * scale, &carry);
+    for (int p = hi; p >= lo; --p) out[p] = (Limb)step(w[p] * scale, &carry, &worst);
+    if (Checked) transform_round_check(worst);
     return carry;
   }
   const int len = count / ROUND_CHAINS;
@@ -76,21 +96,53 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
     c[r] = 0;
   }
   c[0] = carry;
-  for (int i = 0; i < len; ++i)
+  const Pair scale2 = {scale, scale}, half2 = {0.5, 0.5}, magic2 = {ROUND_MAGIC, ROUND_MAGIC};
+  Pair emax = {0, 0}, emin = {0, 0}, xmax = {0, 0};
+  int i = 0;
+  for (; i + 1 < len; i += 2) {
+    double y_next[ROUND_CHAINS];
+    for (int r = 0; r < ROUND_CHAINS; ++r) {
+      const int p = start[r] - i;  // places p and p - 1 of stretch r, as lanes 1 and 0
+      Pair x;
+      std::memcpy(&x, w + p - 1, sizeof x);
+      x *= scale2;
+      if (Checked) {
+        const Pair e = x - ((x + magic2) - magic2);
+        emax = emax > e ? emax : e;
+        emin = emin < e ? emin : e;
+        xmax = xmax > x ? xmax : x;
+      }
+      const Pair y = Checked ? x + half2 : x;
+      out[p] = (Limb)half(y[1], &c[r]);
+      y_next[r] = y[0];
+    }
+    for (int r = 0; r < ROUND_CHAINS; ++r) out[start[r] - i - 1] = (Limb)half(y_next[r], &c[r]);
+  }
+  for (; i < len; ++i)
     for (int r = 0; r < ROUND_CHAINS; ++r) {
       const int p = start[r] - i;
-      out[p] = (Limb)step(w[p] * scale, &c[r]);
+      out[p] = (Limb)step(w[p] * scale, &c[r], &worst);
     }
   // The last stretch also takes the places left over.
-  for (int p = start[ROUND_CHAINS - 1] - len; p >= lo; --p) out[p] = (Limb)step(w[p] * scale, &c[ROUND_CHAINS - 1]);
+  for (int p = start[ROUND_CHAINS - 1] - len; p >= lo; --p)
+    out[p] = (Limb)step(w[p] * scale, &c[ROUND_CHAINS - 1], &worst);
+  if (Checked) {
+    for (int k = 0; k < 2; ++k) {
+      worst = worst > emax[k] ? worst : emax[k];
+      worst = worst > -emin[k] ? worst : -emin[k];
+      if (!(xmax[k] < ROUND_RANGE)) worst = 1;
+    }
+    transform_round_check(worst);
+  }
 
   int64_t below = c[0];  // true carry out of the stretch below
   for (int r = 1; r < ROUND_CHAINS; ++r) {
     const int end = r == ROUND_CHAINS - 1 ? lo : start[r] - len + 1;
     int64_t guess = 0, fixed = below;
     for (int p = start[r]; p >= end && guess != fixed; --p) {
-      out[p] = (Limb)step(w[p] * scale, &fixed);
-      step(w[p] * scale, &guess);
+      const double y = Checked ? w[p] * scale + 0.5 : w[p] * scale;
+      out[p] = (Limb)half(y, &fixed);
+      half(y, &guess);
     }
     below = guess == fixed ? c[r] : fixed;
   }
@@ -98,13 +150,19 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
 }
 
 int64_t exact_round_run(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {
-  return round_run(w, scale, carry, out, hi, lo, [](double x, int64_t* c) { return exact_round_place(x, c); });
+  return round_run<true>(
+      w, scale, carry, out, hi, lo, [](double x, int64_t* c, double* worst) { return exact_round_place(x, c, worst); },
+      [](double y, int64_t* c) { return exact_carry_half(y, c); });
 }
 
 int64_t trunc_round_run(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo) {
-  return round_run(w, scale, carry, out, hi, lo, [](double x, int64_t* c) { return trunc_round_place(x, c); });
+  return round_run<true>(
+      w, scale, carry, out, hi, lo, [](double x, int64_t* c, double* worst) { return trunc_round_place(x, c, worst); },
+      [](double y, int64_t* c) { return trunc_carry_half(y, c); });
 }
 
 int64_t exact_carry_run(const double* col, int64_t carry, int32_t* out, int hi, int lo) {
-  return round_run(col, 1.0, carry, out, hi, lo, [](double x, int64_t* c) { return exact_carry_place(x, c); });
+  return round_run<false>(
+      col, 1.0, carry, out, hi, lo, [](double x, int64_t* c, double*) { return exact_carry_place(x, c); },
+      [](double x, int64_t* c) { return exact_carry_place(x, c); });
 }

@@ -18,8 +18,33 @@
 // where 1/base is the double nearest 0.00001 or 0.0001; both lie just above the
 // true reciprocal, so the truncated product is the exact quotient for every v
 // that occurs (v < 2^53).  The carries themselves may exceed 32 bits.
+//
+// Round-off check: each rounding step also takes the distance of the scaled
+// value x from its nearest integer, |x - round(x)|, into a running maximum
+// (round(x) = (x + 1.5 * 2^52) - 1.5 * 2^52, exact for |x| < 2^51).  The
+// program's products stay at 0.125 or below (exact stage; 0.004 in the
+// truncated stage); anything above ROUND_LIMIT means the transform went wrong
+// (a hardware fault on a sound build, or operands past the precision limit),
+// and the pass stops the process with "error05\n".  A value of 2^51 or more,
+// where a double holds no half, fails as well.
 #pragma once
+#include <cmath>
 #include <cstdint>
+
+constexpr double ROUND_LIMIT = 0.25;
+
+// Prints "error05\n" and exits with status 1 unless worst <= ROUND_LIMIT (a NaN fails).
+void transform_round_check(double worst);
+
+// 1.5 * 2^52: x + ROUND_MAGIC - ROUND_MAGIC is x rounded to an integer, |x| < 2^51.
+constexpr double ROUND_MAGIC = 6755399441055744.0;
+constexpr double ROUND_RANGE = 2251799813685248.0;  // 2^51
+
+// *worst := max(*worst, |x - round(x)|), or 1 for |x| >= 2^51 or a NaN.
+static inline void transform_round_track(double x, double* worst) {
+  const double d = std::fabs(x) < ROUND_RANGE ? std::fabs(x - ((x + ROUND_MAGIC) - ROUND_MAGIC)) : 1.0;
+  *worst = *worst > d ? *worst : d;
+}
 
 // Smallest power of two >= m, found by doubling from 2.
 int transform_length(int m);
@@ -43,43 +68,62 @@ static inline int32_t exact_carry_place(double x, int64_t* carry) {
   return (int32_t)((int64_t)v - 100000 * q);
 }
 
-// One round-and-carry step in base 100000 at the scaled value x = c * (2/N).
-static inline int32_t exact_round_place(double x, double acc, int64_t* carry) {
-  const double v = x + 0.5 + (double)*carry + acc;
+// The carry half of a round-and-carry step, given y = x + 0.5:
+// v = y + carry [+ acc], carry := trunc(v / base), returns trunc(v) - base * carry.
+static inline int32_t exact_carry_half(double y, int64_t* carry) {
+  const double v = y + (double)*carry;
   const int64_t q = (int64_t)(v * 0.00001);
   *carry = q;
   return (int32_t)((int64_t)v - 100000 * q);
 }
-
-// The same without an accumulator word (v = x + 0.5 + carry).
-static inline int32_t exact_round_place(double x, int64_t* carry) {
-  const double v = x + 0.5 + (double)*carry;
+static inline int32_t exact_carry_half(double y, double acc, int64_t* carry) {
+  const double v = y + (double)*carry + acc;
   const int64_t q = (int64_t)(v * 0.00001);
   *carry = q;
   return (int32_t)((int64_t)v - 100000 * q);
 }
-
-// One round-and-carry step in base 10000 at the scaled value x = c * (2/N).
-static inline int32_t trunc_round_place(double x, int64_t* carry) {
-  const double v = x + 0.5 + (double)*carry;
+static inline int32_t trunc_carry_half(double y, int64_t* carry) {
+  const double v = y + (double)*carry;
+  const int64_t q = (int64_t)(v * 0.0001);
+  *carry = q;
+  return (int32_t)((int64_t)v - 10000 * q);
+}
+static inline int32_t trunc_carry_half(double y, double acc, int64_t* carry) {
+  const double v = y + (double)*carry + acc;
   const int64_t q = (int64_t)(v * 0.0001);
   *carry = q;
   return (int32_t)((int64_t)v - 10000 * q);
 }
 
-static inline int32_t trunc_round_place(double x, double acc, int64_t* carry) {
-  const double v = x + 0.5 + (double)*carry + acc;
-  const int64_t q = (int64_t)(v * 0.0001);
-  *carry = q;
-  return (int32_t)((int64_t)v - 10000 * q);
+// One round-and-carry step in base 100000 at the scaled value x = c * (2/N)
+// (v = x + 0.5 + carry [+ acc]), its distance from an integer taken into *worst.
+static inline int32_t exact_round_place(double x, double acc, int64_t* carry, double* worst) {
+  transform_round_track(x, worst);
+  return exact_carry_half(x + 0.5, acc, carry);
+}
+static inline int32_t exact_round_place(double x, int64_t* carry, double* worst) {
+  transform_round_track(x, worst);
+  return exact_carry_half(x + 0.5, carry);
+}
+
+// The same in base 10000.
+static inline int32_t trunc_round_place(double x, int64_t* carry, double* worst) {
+  transform_round_track(x, worst);
+  return trunc_carry_half(x + 0.5, carry);
+}
+static inline int32_t trunc_round_place(double x, double acc, int64_t* carry, double* worst) {
+  transform_round_track(x, worst);
+  return trunc_carry_half(x + 0.5, acc, carry);
 }
 
 // Round-and-carry over places hi down to lo (hi >= lo), place p read at w[p]
 // and its value stored in out[p]; carry enters place hi and the carry out of
-// place lo is returned.  The result is that of the place-by-place loop.
+// place lo is returned.  The result is that of the place-by-place loop; the
+// round-off check covers every place of the run (error05, exit 1, above ROUND_LIMIT).
 int64_t exact_round_run(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo);
 int64_t trunc_round_run(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo);
-// The carry pass of exact_carry_place over columns hi down to lo, the same way.
+// The carry pass of exact_carry_place over columns hi down to lo, the same way
+// (exact columns: nothing is rounded and nothing checked).
 int64_t exact_carry_run(const double* col, int64_t carry, int32_t* out, int hi, int lo);
 
 // Newton reciprocal schedule for n limbs: s[i] = n, s[j-1] = floor(s[j]/2) + 2,

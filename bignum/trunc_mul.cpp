@@ -63,8 +63,10 @@ void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, 
   TruncNum* out = dst + 1;
   const double scale = 2.0 / N;
   int64_t carry = 0;
-  for (int k = lc + 4; k > lc + 1; --k) trunc_round_place(w[k] * scale, &carry);
-  const int16_t tail = (int16_t)trunc_round_place(w[lc + 1] * scale, &carry);
+  double worst = 0;
+  for (int k = lc + 4; k > lc + 1; --k) trunc_round_place(w[k] * scale, &carry, &worst);
+  const int16_t tail = (int16_t)trunc_round_place(w[lc + 1] * scale, &carry, &worst);
+  transform_round_check(worst);
   trunc_round_run(w, scale, carry, out, lc, 1);
 
   if (out[1] == 0) {

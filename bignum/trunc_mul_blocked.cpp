@@ -43,7 +43,10 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
     const double* w = work + (N - blk - lb - 2);
     int16_t* acc_blk = acc + rem + 1;
     int64_t carry = 0;
-    for (int k = blk + lb; k > blk; --k) acc_blk[k] = (int16_t)trunc_round_place(w[k] * scale, acc_blk[k], &carry);
+    double worst = 0;
+    for (int k = blk + lb; k > blk; --k)
+      acc_blk[k] = (int16_t)trunc_round_place(w[k] * scale, acc_blk[k], &carry, &worst);
+    transform_round_check(worst);
     carry = trunc_round_run(w, scale, carry, acc_blk, blk, 1);
     assert(carry == 0);
   }

@@ -32,7 +32,9 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
   const int stored = (d == 1 && count == 2 * a) ? count - 1 : count;
   const double scale = 2.0 / N;
   int64_t carry = 0;
-  for (int j = count + 4; j > stored; --j) trunc_round_place(w[j] * scale, &carry);
+  double worst = 0;
+  for (int j = count + 4; j > stored; --j) trunc_round_place(w[j] * scale, &carry, &worst);
+  transform_round_check(worst);
   trunc_round_run(w, scale, carry, out, stored, 1);
   trunc_len_set(dst, 2 * len - d);
 }

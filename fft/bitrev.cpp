@@ -17,6 +17,7 @@
 // The mirrors j0 and k advance by reversed-carry increments: add one at the
 // highest bit of the high field (offset n/4) and let the carry run downwards.
 
+#include "fft/complex2.h"
 #include "fft/fft_internal.h"
 
 #include <cassert>
@@ -35,10 +36,19 @@ inline int rev_increment(int r, int n) {
 }
 
 // Exchanges the complex values at p and q; conj negates both imaginary parts.
-// Moved as scalars: for arrays beyond the second-level cache this measured
-// faster than 16-byte moves (0.37 against 0.52 ms at 2^19 doubles).
-template <bool conj>
+// Arrays up to kVectorMoves doubles move each value as one 16-byte vector;
+// larger ones move scalars, which for arrays beyond the second-level cache
+// measured faster (0.37 against 0.52 ms at 2^19 doubles).
+constexpr int kVectorMoves = 1 << 14;
+
+template <bool conj, bool vec>
 inline void swap2(double* a, int p, int q) {
+  if (vec) {
+    const C2 x = cx_load(a + p), y = cx_load(a + q);
+    cx_store(a + p, conj ? cx_conj(y) : y);
+    cx_store(a + q, conj ? cx_conj(x) : x);
+    return;
+  }
   double r = a[p], i = a[p + 1];
   a[p] = a[q];
   a[p + 1] = conj ? -a[q + 1] : a[q + 1];
@@ -53,15 +63,15 @@ inline void conj_in_place(double* a, int p) {
 
 // The four swaps of one middle combination: p + {0, 2, h, 2 + h} with
 // q + {0, h, 2, 2 + h}, h = n/2 the top bit (bit 0 and top bit exchanged).
-template <bool conj>
+template <bool conj, bool vec>
 inline void swap_quad(double* a, int p, int q, int h) {
-  swap2<conj>(a, p, q);
-  swap2<conj>(a, p + 2, q + h);
-  swap2<conj>(a, p + h, q + 2);
-  swap2<conj>(a, p + 2 + h, q + 2 + h);
+  swap2<conj, vec>(a, p, q);
+  swap2<conj, vec>(a, p + 2, q + h);
+  swap2<conj, vec>(a, p + h, q + 2);
+  swap2<conj, vec>(a, p + 2 + h, q + 2 + h);
 }
 
-template <bool conj>
+template <bool conj, bool vec>
 inline void bitrev_general(int n, double* a) {
   int m = 4, l = n / 4;
   while (l > 8) {
@@ -76,19 +86,19 @@ inline void bitrev_general(int n, double* a) {
     for (int k0 = 0; k0 < m; k0 += 4) {
       int k = k0;
       for (int j = j0; j < j0 + k0; j += 4) {
-        swap_quad<conj>(a, j, k, h);
-        swap_quad<conj>(a, j + m, k + m2, h);
-        swap_quad<conj>(a, j + m2, k + m, h);
-        swap_quad<conj>(a, j + m3, k + m3, h);
+        swap_quad<conj, vec>(a, j, k, h);
+        swap_quad<conj, vec>(a, j + m, k + m2, h);
+        swap_quad<conj, vec>(a, j + m2, k + m, h);
+        swap_quad<conj, vec>(a, j + m3, k + m3, h);
         k = rev_increment(k, n);
       }
       const int j = j0 + k0;
-      swap2<conj>(a, j + 2, j + h);
-      swap2<conj>(a, j + m, j + m2);
-      swap2<conj>(a, j + 2 + m, j + m2 + h);
-      swap2<conj>(a, j + 2 + m2, j + m + h);
-      swap2<conj>(a, j + 2 + m3, j + m3 + h);
-      swap2<conj>(a, j + 2 + m + h, j + 2 + m2 + h);
+      swap2<conj, vec>(a, j + 2, j + h);
+      swap2<conj, vec>(a, j + m, j + m2);
+      swap2<conj, vec>(a, j + 2 + m, j + m2 + h);
+      swap2<conj, vec>(a, j + 2 + m2, j + m + h);
+      swap2<conj, vec>(a, j + 2 + m3, j + m3 + h);
+      swap2<conj, vec>(a, j + 2 + m + h, j + 2 + m2 + h);
       conj_in_place<conj>(a, j);
       conj_in_place<conj>(a, j + m3);
       conj_in_place<conj>(a, j + 2 + h);
@@ -100,13 +110,13 @@ inline void bitrev_general(int n, double* a) {
     for (int k0 = 0; k0 < m; k0 += 4) {
       int k = k0;
       for (int j = j0; j < j0 + k0; j += 4) {
-        swap_quad<conj>(a, j, k, h);
-        swap_quad<conj>(a, j + m, k + m, h);
+        swap_quad<conj, vec>(a, j, k, h);
+        swap_quad<conj, vec>(a, j + m, k + m, h);
         k = rev_increment(k, n);
       }
       const int j = j0 + k0;
-      swap2<conj>(a, j + 2, j + h);
-      swap2<conj>(a, j + 2 + m, j + m + h);
+      swap2<conj, vec>(a, j + 2, j + h);
+      swap2<conj, vec>(a, j + 2 + m, j + m + h);
       conj_in_place<conj>(a, j);
       conj_in_place<conj>(a, j + m);
       conj_in_place<conj>(a, j + 2 + h);
@@ -120,12 +130,18 @@ inline void bitrev_general(int n, double* a) {
 
 void bitrev_swap(int n, double* a) {
   assert(n >= 64 && (n & (n - 1)) == 0);
-  bitrev_general<false>(n, a);
+  if (n <= kVectorMoves)
+    bitrev_general<false, true>(n, a);
+  else
+    bitrev_general<false, false>(n, a);
 }
 
 void bitrev_swap_conj(int n, double* a) {
   assert(n >= 64 && (n & (n - 1)) == 0);
-  bitrev_general<true>(n, a);
+  if (n <= kVectorMoves)
+    bitrev_general<true, true>(n, a);
+  else
+    bitrev_general<true, false>(n, a);
 }
 
 // ---- Fixed sizes: out[p] = in[source p], straight-line ----
@@ -169,12 +185,12 @@ void bitrev_swap8_negidx(double* a) {
 // Sources 0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15:
 // swaps 1 <-> 8, 2 <-> 4, 3 <-> 12, 5 <-> 10, 7 <-> 14, 11 <-> 13.
 void bitrev_swap16(double* a) {
-  swap2<false>(a, 2, 16);
-  swap2<false>(a, 4, 8);
-  swap2<false>(a, 6, 24);
-  swap2<false>(a, 10, 20);
-  swap2<false>(a, 14, 28);
-  swap2<false>(a, 22, 26);
+  swap2<false, false>(a, 2, 16);
+  swap2<false, false>(a, 4, 8);
+  swap2<false, false>(a, 6, 24);
+  swap2<false, false>(a, 10, 20);
+  swap2<false, false>(a, 14, 28);
+  swap2<false, false>(a, 22, 26);
 }
 
 // Sources 0, 15, 7, 11, 3, 13, 5, 9, 1, 14, 6, 10, 2, 12, 4, 8: all values read first.

@@ -22,6 +22,13 @@ static inline C2 cx_load(const double* p) {
   return v;
 }
 static inline void cx_store(double* p, C2 v) { std::memcpy(p, &v, sizeof v); }
+// The same for any vector type V of this vocabulary (C2 here, C4 in fft/complex4.h).
+template <class V>
+static inline V cx_load_as(const double* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
 
 // (im, re)
 static inline C2 cx_swap(C2 a) { return __builtin_shufflevector(a, a, 1, 0); }
@@ -29,6 +36,11 @@ static inline C2 cx_swap(C2 a) { return __builtin_shufflevector(a, a, 1, 0); }
 static inline C2 cx_conj(C2 a) { return (C2)((C2Bits)a ^ C2Bits{0, kSignBit}); }
 // i a = (-im, re), exact
 static inline C2 cx_mul_i(C2 a) { return (C2)((C2Bits)cx_swap(a) ^ C2Bits{kSignBit, 0}); }
+
+// Two values of one-value registers a, b as one register of V (a first); only
+// the wide vocabulary (fft/complex4.h) defines it.
+template <class V>
+static inline V cx_pack_as(C2 a, C2 b);
 
 // A factor w = (wr, wi) held as the four vectors a product needs:
 // lo = (wr, wr), hi = (wi, wi), nlo = (-wr, wr), nhi = (-wi, wi).

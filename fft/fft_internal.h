@@ -43,6 +43,14 @@ void cfft_stage_plain(int s, double* a);
 void cfft_stage_plain_conj(int s, double* a);
 // Shifted block -> quarters owing plain, shifted, plain, shifted transforms.
 void cfft_stage_shifted(int s, double* a);
+// The first factor of a stage of s doubles, kind 1 plain (or conjugating), 0
+// shifted: c1, s1 = cos 2e, sin 2e by library calls, e = (pi/2)/(s/4) resp.
+// (pi/2)/(s/2).  A caller running several stages of one size computes it once.
+void cfft_stage_first_factor(int s, int kind, double* c1, double* s1);
+// cfft_stage_plain / cfft_stage_shifted given their first factor (c1, s1) from
+// cfft_stage_first_factor(s, kind); the results are the same.
+void cfft_stage_plain_at(int s, double* a, double c1, double s1);
+void cfft_stage_shifted_at(int s, double* a, double c1, double s1);
 
 // ---- Fixed-size kernels (straight-line, literal constants) ----
 
@@ -62,6 +70,27 @@ void bitrev_swap16(double* a);            // 32 doubles: out[p] = in[rev(p)]
 void bitrev_swap16_negidx(double* a);     // 32 doubles: out[p] = in[rev((16 - p) mod 16)]
 void bitrev_swap8(double* a);             // 16 doubles: out[p] = in[rev(p)]
 void bitrev_swap8_negidx(double* a);      // 16 doubles: out[p] = in[rev((8 - p) mod 8)]
+
+// ---- Wide twins (x86-64 with GCC or Clang; built with -mavx2) ----
+//
+// The same contracts as the routines above, and bit-identical results: the
+// same operations on every value, two complex values per 256-bit register,
+// no fused multiply-add.  Called only when the CPU has AVX2, through real_dft's
+// one choice of path; the routines not listed here serve both paths.
+
+void real_post_forward_avx2(int n, double* a);
+void real_pre_backward_avx2(int n, double* a);
+void cfft_forward_avx2(int n, double* a);
+void cfft_backward_avx2(int n, double* a);
+void cfft_stage_plain_avx2(int s, double* a);
+void cfft_stage_plain_conj_avx2(int s, double* a);
+void cfft_stage_shifted_avx2(int s, double* a);
+void cfft_stage_plain_at_avx2(int s, double* a, double c1, double s1);
+void cfft_stage_shifted_at_avx2(int s, double* a, double c1, double s1);
+void cfft_kernel16_plain_avx2(double* a);
+void cfft_kernel16_shifted_avx2(double* a);
+void cfft_kernel8_plain_avx2(double* a);
+void cfft_kernel8_shifted_avx2(double* a);
 
 // ---- Choice of code path ----
 

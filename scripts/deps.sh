@@ -81,9 +81,10 @@ probe() {
 }
 
 probe
-mapfile -t want <"$scratch/required"
 if [ "$mode" = ci ]; then
-  mapfile -t -O "${#want[@]}" want <"$scratch/optional"
+  read -r -a want <<<"$(cat "$scratch/required" "$scratch/optional" | tr '\n' ' ')"
+else
+  read -r -a want <<<"$(tr '\n' ' ' <"$scratch/required")"
 fi
 [ ${#want[@]} -gt 0 ] || exit 0
 grep -h -e '^-- kxpi: missing ' -e '^-- kxpi: optional ' "$scratch"/*.log | sort -u | sed 's/^-- /deps.sh: CMake reports /' >&2

@@ -1,7 +1,7 @@
 // The round-and-carry runs against the place-by-place loop they replace: the
 // same place values and the same carry out, bit for bit, on values whose
 // carries converge at once and on values that pass one carry along a whole
-// run (places of base - 1 with a fraction near one half).
+// run (places of base - 1 with a fraction just inside the round-off limit).
 
 #include <gtest/gtest.h>
 
@@ -15,17 +15,19 @@
 namespace {
 
 // Unscaled convolution values for places 0 .. n: kind 0 random up to 2^45,
-// kind 1 a run of base - 1 (after scaling) with fractions near 0.5, kind 2
-// values up to 2^52, kind 3 zeros with a single large value.
+// kind 1 a run of base - 1 (after scaling) with fractions just inside the
+// round-off limit, kind 2 values up to 2^50, kind 3 zeros with a single large
+// value.  (From 2^51 on a double holds no half, and the round-off check stops
+// such a run.)
 std::vector<double> values(std::mt19937_64& rng, int n, int base, int kind, double scale) {
   std::vector<double> w(n + 1);
   for (int p = 0; p <= n; ++p) {
     double x = 0;
     switch (kind) {
       case 0: x = static_cast<double>(rng() >> 19); break;
-      case 1: x = (base - 1) + ((rng() % 2) ? 0.4999 : -0.4999); break;
-      case 2: x = static_cast<double>(rng() >> 12); break;
-      case 3: x = p == n / 3 ? 4.0e15 : 0; break;
+      case 1: x = (base - 1) + ((rng() % 2) ? 0.2499 : -0.2499); break;
+      case 2: x = static_cast<double>(rng() >> 14); break;
+      case 3: x = p == n / 3 ? 2.0e15 : 0; break;
     }
     w[p] = x / scale;
   }
@@ -44,14 +46,15 @@ TEST(RoundRun, SameAsPlaceByPlace) {
         const std::vector<double> w32 = values(rng, n, 100000, kind, scale);
         std::vector<int32_t> want32(n + 2, kPattern32), got32 = want32;
         int64_t c = carry_in;
-        for (int p = n; p >= 1; --p) want32[p] = exact_round_place(w32[p] * scale, &c);
+        double worst = 0;
+        for (int p = n; p >= 1; --p) want32[p] = exact_round_place(w32[p] * scale, &c, &worst);
         EXPECT_EQ(exact_round_run(w32.data(), scale, carry_in, got32.data(), n, 1), c);
         EXPECT_TRUE(limbs_equal(got32.data(), want32.data(), n + 2));
 
         const std::vector<double> w16 = values(rng, n, 10000, kind, scale);
         std::vector<int16_t> want16(n + 2, kPattern16), got16 = want16;
         c = carry_in;
-        for (int p = n; p >= 1; --p) want16[p] = static_cast<int16_t>(trunc_round_place(w16[p] * scale, &c));
+        for (int p = n; p >= 1; --p) want16[p] = static_cast<int16_t>(trunc_round_place(w16[p] * scale, &c, &worst));
         EXPECT_EQ(trunc_round_run(w16.data(), scale, carry_in, got16.data(), n, 1), c);
         EXPECT_TRUE(limbs_equal(got16.data(), want16.data(), n + 2));
       }

@@ -1,0 +1,104 @@
+// The real DFT's pair pass written once for a register of one or two complex
+// values.  Private to fft/: fft/real_dft.cpp instantiates it for C2, and
+// fft/real_pairs_avx2.cpp for C4; both do the same operations on every pair,
+// so their results are identical.
+//
+// With two values per register, the step's pairs k - 1 and k are one register
+// (doubles 2k-2 .. 2k+1) with the twiddles (E, D), and their mirrors the
+// register at n-2k, whose two values come in the other order.  The twiddle
+// recurrence stays in scalars, as in the portable path.
+#pragma once
+
+#include <cmath>
+
+#include "fft/butterfly.h"
+#include "fft/complex2.h"
+
+// Pair k at p = 2k and its mirror at q = n - 2k with twiddle (wr, wi):
+// x = Z[p] - conj Z[q], y = (wr + i wi) x, Z[p] -= y, Z[q] += conj y.
+static inline void real_pair(double* a, int p, int q, double wr, double wi) {
+  C2 zp = cx_load(a + p), zq = cx_load(a + q);
+  C2 y = cx_mul(zp - cx_conj(zq), cx_factor(C2{wr, wi}));
+  cx_store(a + p, zp - y);
+  cx_store(a + q, zq + cx_conj(y));
+}
+
+// Pairs k - 1 and k (doubles p = 2k-2 .. 2k+1) and their mirrors (q = n-2k ..
+// n-2k+3) with twiddles w(k-1) = (er, ei) and w(k) = (dr, di), two per register.
+template <class V>
+static inline void real_pair2(double* a, int p, int q, double er, double ei, double dr, double di) {
+  const V zp = cx_load_as<V>(a + p), zq = cx_reverse(cx_load_as<V>(a + q));
+  const V y = cx_mul(zp - cx_conj(zq), cx_factor(cx_pack_as<V>(C2{er, ei}, C2{dr, di})));
+  cx_store(a + p, zp - y);
+  cx_store(a + q, cx_reverse(zq + cx_conj(y)));
+}
+
+// The carried twiddles of one block: E = w(k+1), D = w(k) at the top of a step.
+struct PairRun {
+  double er, ei, dr, di;
+};
+
+// One pair pass with the twiddles (wr(k), wi(k)) (forward) or (wr(k), -wi(k))
+// (backward), visiting k = n/4-1 down to 1.  Negating wi turns the forward
+// product into the conjugate one exactly, so both passes share the twiddle walk.
+//
+// Blocks of 128 pairs restart E and D from the library.  Within a block every
+// step waits for the last one's E and D (a chain of about 18 cycles per two
+// pairs), so two consecutive blocks go side by side, one step of each per loop
+// turn: the same twiddles and pairs, two independent chains.  The second block
+// is never longer than the first.
+template <class V, bool backward>
+static inline void real_pair_pass(int n, double* a) {
+  auto sgn = [](double wi) { return backward ? -wi : wi; };
+  const double h = kPi / n;
+  const double sin_h = std::sin(h);
+  const double cos_h = std::cos(h);
+  const double c1 = 1 - 2 * sin_h * sin_h;  // cos(2 pi/n)
+  const double s1 = 2 * sin_h * cos_h;      // sin(2 pi/n)
+  const double sigma = 2 * s1;
+  // A block starting at K: E = w(K), D = w(K - 1); at K = n/4, w(n/4) = 0.
+  auto start = [&](int kb) {
+    if (kb == n / 4) return PairRun{0, 0, sin_h * sin_h, sin_h * cos_h};
+    const int g = 2 * kb;
+    const double hs = 0.5 * std::sin(h * g);
+    const double hc = 0.5 * std::cos(h * g);
+    return PairRun{0.5 - hs, hc, 0.5 - (hs * c1 - hc * s1), hs * s1 + hc * c1};
+  };
+  // Pairs k (with D) and k - 1 (with E, moved from k + 1 to k - 1); then D moves to k - 2.
+  auto step = [&](PairRun& r, int k) __attribute__((always_inline)) {
+    if constexpr (sizeof(V) == sizeof(C2)) {
+      real_pair(a, 2 * k, n - 2 * k, r.dr, sgn(r.di));
+      r.er = r.er + sigma * r.di;
+      r.ei = r.ei + sigma * (0.5 - r.dr);
+      real_pair(a, 2 * k - 2, n - 2 * k + 2, r.er, sgn(r.ei));
+    } else {
+      r.er = r.er + sigma * r.di;
+      r.ei = r.ei + sigma * (0.5 - r.dr);
+      real_pair2<V>(a, 2 * k - 2, n - 2 * k, r.er, sgn(r.ei), r.dr, sgn(r.di));
+    }
+    r.dr = r.dr + sigma * r.ei;
+    r.di = r.di + sigma * (0.5 - r.er);
+  };
+  PairRun ra = start(n / 4);
+  int kb = n / 4;
+  for (;;) {
+    const int kend = kb - 128 > 2 ? kb - 128 : 2;
+    if (kend == 2) {
+      for (int k = kb - 1; k - 1 >= kend; k -= 2) step(ra, k);
+      real_pair(a, 2, n - 2, ra.dr, sgn(ra.di));  // D holds w(1) here
+      return;
+    }
+    const int kend2 = kend - 128 > 2 ? kend - 128 : 2;
+    PairRun rb = start(kend);
+    for (int k = kb - 1, k2 = kend - 1; k - 1 >= kend; k -= 2, k2 -= 2) {
+      step(ra, k);
+      if (k2 - 1 >= kend2) step(rb, k2);
+    }
+    if (kend2 == 2) {
+      real_pair(a, 2, n - 2, rb.dr, sgn(rb.di));
+      return;
+    }
+    kb = kend2;
+    ra = start(kb);
+  }
+}

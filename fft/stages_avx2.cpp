@@ -1,0 +1,42 @@
+// The split stages for CPUs with AVX2: the bodies of fft/stage_body.h with two
+// complex values per 256-bit register.  This file alone is built with -mavx2;
+// it is called only when the CPU has AVX2 (see real_dft's path choice).
+// Results are bit-identical to the portable stages: no fused multiply-add is
+// enabled here, and every value goes through the same operations.
+
+#include "fft/complex4.h"
+#include "fft/fft_internal.h"
+#include "fft/stage_body.h"
+
+#include <cassert>
+
+void cfft_stage_plain_avx2(int s, double* a) {
+  assert(s >= 32 && (s & (s - 1)) == 0);
+  double c1, s1;
+  stage_first_factor(s, false, &c1, &s1);
+  stage_plain_body<C4, false>(s, a, c1, s1);
+}
+
+void cfft_stage_plain_conj_avx2(int s, double* a) {
+  assert(s >= 32 && (s & (s - 1)) == 0);
+  double c1, s1;
+  stage_first_factor(s, false, &c1, &s1);
+  stage_plain_body<C4, true>(s, a, c1, s1);
+}
+
+void cfft_stage_shifted_avx2(int s, double* a) {
+  assert(s >= 32 && (s & (s - 1)) == 0);
+  double c1, s1;
+  stage_first_factor(s, true, &c1, &s1);
+  stage_shifted_body<C4>(s, a, c1, s1);
+}
+
+void cfft_stage_plain_at_avx2(int s, double* a, double c1, double s1) {
+  assert(s >= 32 && (s & (s - 1)) == 0);
+  stage_plain_body<C4, false>(s, a, c1, s1);
+}
+
+void cfft_stage_shifted_at_avx2(int s, double* a, double c1, double s1) {
+  assert(s >= 32 && (s & (s - 1)) == 0);
+  stage_shifted_body<C4>(s, a, c1, s1);
+}

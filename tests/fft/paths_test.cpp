@@ -1,0 +1,122 @@
+// Every code path the machine has, on the same inputs: the wide (AVX2) twins
+// against the portable routines, and each whole path against the long-double
+// DFT.  The wide path does the portable path's operations on every value and
+// uses no fused multiply-add, so the two must agree bit for bit; a twin that
+// reorders or contracts an operation shows as a difference here.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include <vector>
+
+#include "fft/fft.h"
+#include "fft/fft_internal.h"
+#include "tests/fft/fft_reference.h"
+
+namespace {
+
+constexpr double kEps = DBL_EPSILON;
+
+// The same bound as the real-DFT tests: max |err| <= min(0.5 log2 n eps sum|a|, log2 n eps |a|_2).
+double bound(int n, const double* a) {
+  const int lg = std::max(ref_log2(n), 1);
+  return std::min(0.5 * lg * kEps * ref_sum_abs(a, n), 1.0 * lg * kEps * ref_norm2(a, n));
+}
+
+// Runs real_dft(n, sign) on x with the portable path forced or not.
+std::vector<double> run_real_dft(const std::vector<double>& x, int sign, bool portable) {
+  fft_force_portable(portable);
+  Guarded g(x);
+  real_dft(static_cast<int>(x.size()), sign, g.data());
+  fft_force_portable(false);
+  EXPECT_TRUE(g.guards_intact());
+  return g.block();
+}
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+TEST(Paths, ForcingPortableSwitchesAndRestores) {
+  const bool wide = fft_wide_path();
+  fft_force_portable(true);
+  EXPECT_FALSE(fft_wide_path());
+  fft_force_portable(false);
+  EXPECT_EQ(fft_wide_path(), wide);
+}
+
+TEST(Paths, RealDftIdenticalOnEveryPathAndWithinTheDftBound) {
+  if (!fft_wide_path()) GTEST_SKIP() << "this CPU or build has only the portable path";
+  const uint64_t seed = 9001;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  for (int n = 2; n <= 1 << 19; n *= 2) {
+    for (int sign : {+1, -1}) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " sign " << sign);
+      const std::vector<double> x = ref_random(n, rng);
+      const std::vector<double> wide = run_real_dft(x, sign, false);
+      const std::vector<double> port = run_real_dft(x, sign, true);
+      ASSERT_TRUE(same_bits(wide, port));
+      if (n <= 4096) {
+        const std::vector<long double> want =
+            sign > 0 ? ref_real_forward(n, x.data()) : ref_real_backward(n, x.data());
+        ASSERT_LE(static_cast<double>(ref_max_err(wide.data(), want)), bound(n, x.data()));
+      }
+    }
+  }
+}
+
+// Kernels in the same shape as the sized routines: the size is their block.
+void k16p(int, double* a) { cfft_kernel16_plain(a); }
+void k16p_wide(int, double* a) { cfft_kernel16_plain_avx2(a); }
+void k16s(int, double* a) { cfft_kernel16_shifted(a); }
+void k16s_wide(int, double* a) { cfft_kernel16_shifted_avx2(a); }
+void k8p(int, double* a) { cfft_kernel8_plain(a); }
+void k8p_wide(int, double* a) { cfft_kernel8_plain_avx2(a); }
+void k8s(int, double* a) { cfft_kernel8_shifted(a); }
+void k8s_wide(int, double* a) { cfft_kernel8_shifted_avx2(a); }
+
+TEST(Paths, WideRoutinesMatchTheirPortableTwins) {
+  if (!fft_wide_path()) GTEST_SKIP() << "this CPU or build has only the portable path";
+  struct Twin {
+    const char* name;
+    void (*portable)(int, double*);
+    void (*wide)(int, double*);
+    int min_size, max_size;
+  };
+  // Sized routines up to 2^16 doubles: restarts of every recurrence, odd and
+  // even log2 n.  Kernels on random blocks, twenty each.
+  const Twin twins[] = {
+      {"stage_plain", cfft_stage_plain, cfft_stage_plain_avx2, 32, 1 << 16},
+      {"stage_plain_conj", cfft_stage_plain_conj, cfft_stage_plain_conj_avx2, 32, 1 << 16},
+      {"stage_shifted", cfft_stage_shifted, cfft_stage_shifted_avx2, 32, 1 << 16},
+      {"post_forward", real_post_forward, real_post_forward_avx2, 8, 1 << 16},
+      {"pre_backward", real_pre_backward, real_pre_backward_avx2, 8, 1 << 16},
+      {"cfft_forward", cfft_forward, cfft_forward_avx2, 4, 1 << 16},
+      {"cfft_backward", cfft_backward, cfft_backward_avx2, 4, 1 << 16},
+      {"kernel16_plain", k16p, k16p_wide, 32, 32},
+      {"kernel16_shifted", k16s, k16s_wide, 32, 32},
+      {"kernel8_plain", k8p, k8p_wide, 16, 16},
+      {"kernel8_shifted", k8s, k8s_wide, 16, 16},
+  };
+  const uint64_t seed = 9002;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  for (const Twin& t : twins) {
+    for (int s = t.min_size; s <= t.max_size; s *= 2) {
+      for (int rep = 0; rep < (t.min_size == t.max_size ? 20 : 1); ++rep) {
+        SCOPED_TRACE(testing::Message() << t.name << " size " << s << " rep " << rep);
+        const std::vector<double> x = ref_random(s, rng);
+        Guarded a(x), b(x);
+        t.portable(s, a.data());
+        t.wide(s, b.data());
+        ASSERT_TRUE(b.guards_intact());
+        ASSERT_TRUE(same_bits(a.block(), b.block()));
+      }
+    }
+  }
+}
+
+}  // namespace
