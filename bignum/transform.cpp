@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bignum/fatal.h"
+#include "fft/cpu_features.h"
 
 void transform_round_check(double worst) {
   if (!(worst <= ROUND_LIMIT)) fatal_exit("error05\n");
@@ -32,6 +33,20 @@ void transform_place16(double* area, int N, const int16_t* limbs, int k) {
 }
 
 void transform_mul_pointwise(double* work, const double* op, int N) {
+  if (cpu_has_avx2_fma())
+    transform_mul_pointwise_avx2(work, op, N);
+  else
+    transform_mul_pointwise_portable(work, op, N);
+}
+
+void transform_square_pointwise(double* work, int N) {
+  if (cpu_has_avx2_fma())
+    transform_square_pointwise_avx2(work, N);
+  else
+    transform_square_pointwise_portable(work, N);
+}
+
+void transform_mul_pointwise_portable(double* work, const double* op, int N) {
   work[0] *= op[0];
   work[1] *= op[1];
   for (int i = 2; i < N; i += 2) {
@@ -42,7 +57,7 @@ void transform_mul_pointwise(double* work, const double* op, int N) {
   }
 }
 
-void transform_square_pointwise(double* work, int N) {
+void transform_square_pointwise_portable(double* work, int N) {
   work[0] *= work[0];
   work[1] *= work[1];
   for (int i = 2; i < N; i += 2) {

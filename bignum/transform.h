@@ -68,9 +68,16 @@ void transform_place16(double* area, int N, const int16_t* limbs, int k);
 
 // work := work * op element by element in the packed real-spectrum layout:
 // elements 0 and 1 are real, every later pair (2i, 2i+1) is one complex value.
+// Runs the AVX2 twin where cpu_has_avx2_fma(), else the portable loop; both
+// give the same doubles.
 void transform_mul_pointwise(double* work, const double* op, int N);
-// work := work * work in the same layout.
+// work := work * work in the same layout, chosen the same way.
 void transform_square_pointwise(double* work, int N);
+void transform_mul_pointwise_portable(double* work, const double* op, int N);
+void transform_square_pointwise_portable(double* work, int N);
+// Call only when cpu_has_avx2_fma() (transform_avx2.cpp).
+void transform_mul_pointwise_avx2(double* work, const double* op, int N);
+void transform_square_pointwise_avx2(double* work, int N);
 
 // One carry step in base 100000 at an exact integer column x (schoolbook):
 // v = carry + x, no rounding needed.
