@@ -95,16 +95,36 @@ __attribute__((target("avx2,fma"))) void exact_mul_school_avx2(const ExactNum* a
     exact_school_carry(scratch, dst, n);
     return;
   }
-  // Short runs place by place with the carry kept as a double: the step of
-  // exact_carry_place with the same values (every v, q and 100000 q is an
-  // integer below 2^53), but the chain from one place to the next is an
-  // addition, a multiplication and a truncation, without integer conversions.
-  double carry = 0;
-  for (int k = n; k >= 1; --k) {
-    const double v = carry + scratch[k];
+  // Short runs with the carry kept as a double: the step of exact_carry_place
+  // with the same values (every v, q and 100000 q is an integer below 2^53),
+  // but the chain from one place to the next is an addition, a multiplication
+  // and a truncation, without integer conversions.  From 16 places on, the
+  // run is two halves worked side by side, the lower one from a guessed carry
+  // of zero and then redone from the true carry until the two carries meet,
+  // as in the stretched runs: the place values are those of the serial pass.
+  const double* col = scratch;
+  auto step = [col, dst](int k, double* carry) {
+    const double v = *carry + col[k];
     const double q = __builtin_trunc(v * 0.00001);
     dst[k] = (int32_t)(v - 100000.0 * q);
-    carry = q;
+    *carry = q;
+  };
+  if (n < 16) {
+    double carry = 0;
+    for (int k = n; k >= 1; --k) step(k, &carry);
+  } else {
+    const int m = n / 2;  // upper half n ... m+1 (n - m places), lower half m ... 1
+    double upper = 0, lower = 0;
+    for (int t = 0; t < m; ++t) {
+      step(n - t, &upper);
+      step(m - t, &lower);
+    }
+    if (n - m > m) step(m + 1, &upper);
+    double guess = 0, fixed = upper;
+    for (int k = m; k >= 1 && guess != fixed; --k) {
+      step(k, &fixed);
+      guess = __builtin_trunc((guess + col[k]) * 0.00001);
+    }
   }
   if (dst[1] == 0) {
     for (int k = 1; k < n; ++k) dst[k] = dst[k + 1];
