@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -89,6 +88,21 @@ std::string read_file(const std::filesystem::path& file) {
   return ss.str();
 }
 
+// The banner, then "time is <digits>.<two digits> sec.\n" and nothing else.
+bool is_sound_output(const std::string& out) {
+  const std::string head = "kxpi: 1048556 digits of pi\ntime is ";
+  const std::string tail = " sec.\n";
+  if (out.size() < head.size() + 4 + tail.size() || out.compare(0, head.size(), head) != 0 ||
+      out.compare(out.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  const std::string t = out.substr(head.size(), out.size() - head.size() - tail.size());
+  const size_t dot = t.find('.');
+  if (dot == std::string::npos || dot == 0 || t.size() - dot != 3) return false;
+  for (size_t i = 0; i < t.size(); i++)
+    if (i != dot && (t[i] < '0' || t[i] > '9')) return false;
+  return true;
+}
+
 const char* const PI_FILE_SHA256 = "3dbdb97a128cb0dfaecd7de40106a3bc5103e2e974cb202b0720c4737a7531bf";
 
 class WholeRun : public testing::Test {
@@ -113,7 +127,7 @@ TEST_F(WholeRun, DigitsOfPi) {
   }
   const ChildRun r = run_kxpi(dir_);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("kxpi: 1048556 digits of pi\ntime is [0-9]+\\.[0-9][0-9] sec\\.\n")))
+  EXPECT_TRUE(is_sound_output(r.out))
       << r.out;
   const std::string text = read_file(dir_ / "kx_pi.txt");
   EXPECT_EQ(text.size(), 1154467u);
