@@ -7,6 +7,11 @@
 // Rules: n is a count of doubles and a power of two; the routine works in
 // place on caller memory, allocates nothing, keeps no state and checks nothing
 // in release builds (debug builds assert the size).
+//
+// Code paths: on x86-64 (GCC or Clang) a CPU with AVX2 and FMA runs wide
+// versions of the hot routines (two complex values per 256-bit register),
+// chosen once at start-up; elsewhere the portable code runs.  Both paths give
+// the same doubles, bit for bit.
 #pragma once
 
 // sign >= 0: a[0..n) real -> packed half spectrum of R[k] + i I[k] = sum_j a[j] e^{+2 pi i jk/n}:
