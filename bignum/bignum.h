@@ -54,11 +54,14 @@ void trunc_len_set(TruncNum* rec, int32_t len);  // writes L as two units, low h
 // Schoolbook columns for la + lb < 150, else transforms (one of each factor, or
 // the longer one in blocks against the shorter one's).
 // Exact for any limbs while the shorter factor has at most 65535 limbs (every
-// convolution value below 65535 * 99999^2 < 2^50; all-99999 operands, the worst
-// case, are tested at that edge).  Above that the
-// result is right only for random-like operands: all-99999 operands go wrong
-// from about 70000 limbs.  The program's largest exact product is 95287 x 96102
-// limbs, whose values come within 0.125 of an integer at most (measured).
+// convolution value below 65535 * 99999^2 < 2^50, rounding error below one
+// half).  Above that the result is right only for random-like operands:
+// all-99999 operands go wrong from about 70000 limbs.  The round-off check is
+// stricter: it stops with "error05\n" where a value lies more than 0.25 from
+// an integer, which all-99999 operands reach from about 45000 limbs (the
+// tested edge is 40000) and two random factors of 262143 and 131072 limbs
+// reach at 0.27.  The program's largest exact product is 95287 x 96102 limbs,
+// whose values come within 0.125 of an integer at most (measured).
 void exact_mul(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 // dst := leading count places of (first a limbs of src)^2, after 4 guard places;
 // length word 2 * src's (minus one if the top place is zero).  dst may be src.

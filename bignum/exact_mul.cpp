@@ -53,11 +53,12 @@ void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* 
   transform_mul_pointwise(work, op, N);
   real_dft(N, -1, work);
 
-  // Place k of the product sits at w[k]; the carry out of place 1 is zero
-  // for every product inside the precision limit and is dropped.
-  const double* w = work + (N - n - 2);
+  // The carry out of place 1 is zero for every product inside the precision
+  // limit and is dropped.
+  const double* w = transform_places(work, N, n);
   const double scale = 2.0 / N;
-  exact_round_run(w, scale, 0, dst, n, 1);
+  [[maybe_unused]] const int64_t top = exact_round_run(w, scale, 0, dst, n, 1);
+  assert(top == 0);
 
   if (dst[1] == 0) {
     std::memmove(dst + 1, dst + 2, sizeof(ExactNum) * (n - 1));

@@ -9,7 +9,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "bignum/bignum.h"
+#include "bignum/internal.h"
 #include "bignum/fatal.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"
@@ -39,7 +39,7 @@ void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, 
 
     // Block places blk+1 ... blk+lb add to what the blocks before left;
     // places 1 ... blk are still zero and are simply written.
-    const double* w = work + (N - blk - lb - 2);
+    const double* w = transform_places(work, N, blk + lb);
     int32_t* acc_blk = acc + rem;
     int64_t carry = 0;
     double worst = 0;

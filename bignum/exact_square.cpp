@@ -9,13 +9,14 @@
 #include <cassert>
 #include <cstring>
 
-#include "bignum/bignum.h"
+#include "bignum/internal.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"
 
 void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* scratch) {
   const int32_t len = src[0];
   assert(a >= 1 && a <= len && count >= 1 && count <= 2 * a);
+  assert(same_or_separate(dst, sizeof(ExactNum) * (count + 1), src, sizeof(ExactNum) * (len + 1)));
   const int N = transform_length(2 * a + 1);
   assert(N + 4 <= FFT_SCRATCH_DOUBLES);
   double* work = scratch;
@@ -26,14 +27,15 @@ void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* 
   transform_square_pointwise(work, N);
   real_dft(N, -1, work);
 
-  const double* w = work + (N - 2 * a - 2);
+  const double* w = transform_places(work, N, 2 * a);
   const double scale = 2.0 / N;
   int64_t carry = 0;
   double worst = 0;
   for (int k = count + 4; k > count + 1; --k) exact_round_place(w[k] * scale, &carry, &worst);
   const int32_t tail = exact_round_place(w[count + 1] * scale, &carry, &worst);
   transform_round_check(worst);
-  exact_round_run(w, scale, carry, dst, count, 1);
+  [[maybe_unused]] const int64_t top = exact_round_run(w, scale, carry, dst, count, 1);
+  assert(top == 0);
 
   dst[0] = 2 * len;
   if (dst[1] == 0) {

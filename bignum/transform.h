@@ -15,9 +15,16 @@
 // Round-and-carry at a place with convolution value c (unscaled):
 //   v = c * (2/N) + 0.5 + carry [+ accumulator place], summed in that order,
 //   carry = trunc(v * 1/base), place value = trunc(v) - base * carry,
-// where 1/base is the double nearest 0.00001 or 0.0001; both lie just above the
-// true reciprocal, so the truncated product is the exact quotient for every v
-// that occurs (v < 2^53).  The carries themselves may exceed 32 bits.
+// where 1/base is the double nearest 0.00001 or 0.0001, just above the true
+// reciprocal.  The truncated product is then the exact quotient except just
+// below a multiple of the base, where it can come out one too large: in base
+// 100000 from about v = 3.4 * 10^15 for v = 100000 q - 0.5 (a rounding step on
+// an exact convolution value) and 6.9 * 10^15 for v = 100000 q - 1 (an integer
+// column), in base 10000 from 4.1 * 10^15 and 8.1 * 10^15; at the round-off
+// limit, v = 100000 q - 0.25, from 1.7 * 10^15.  Every v of this layer is
+// below 10^15 (the largest, 95287 * 99999^2 < 9.6 * 10^14, in the exact
+// stage's largest product), so the steps are exact.  The carries themselves
+// may exceed 32 bits.
 //
 // Round-off check: each rounding step also takes the distance of the scaled
 // value x from its nearest integer, |x - round(x)|, into a running maximum
@@ -48,6 +55,12 @@ static inline void transform_round_track(double x, double* worst) {
 
 // Smallest power of two >= m, found by doubling from 2.
 int transform_length(int m);
+
+// The product places in the work area after the backward transform of a
+// product of n places (two right-aligned factors of n limbs in all):
+// [p] of the result is place p, 1 <= p <= n (+4 guard places, which may reach
+// into the zero pad).
+static inline const double* transform_places(const double* work, int N, int n) { return work + (N - n - 2); }
 
 // area[0 .. N-k) := 0, area[N-k .. N) := limbs[0 .. k) as doubles.
 void transform_place32(double* area, int N, const int32_t* limbs, int k);

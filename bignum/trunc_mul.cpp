@@ -59,15 +59,16 @@ void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, 
   real_dft(N, -1, work);
 
   // Place k at w[k]; limb k of dst at out[k].
-  const double* w = work + (N - la - lb - 2);
-  TruncNum* out = dst + 1;
+  const double* w = transform_places(work, N, la + lb);
+  TruncNum* out = trunc_limbs_at(dst);
   const double scale = 2.0 / N;
   int64_t carry = 0;
   double worst = 0;
   for (int k = lc + 4; k > lc + 1; --k) trunc_round_place(w[k] * scale, &carry, &worst);
   const int16_t tail = (int16_t)trunc_round_place(w[lc + 1] * scale, &carry, &worst);
   transform_round_check(worst);
-  trunc_round_run(w, scale, carry, out, lc, 1);
+  [[maybe_unused]] const int64_t top = trunc_round_run(w, scale, carry, out, lc, 1);
+  assert(top == 0);
 
   if (out[1] == 0) {
     // With lc = la + lb the value for limb lc would come from beyond the

@@ -2,12 +2,13 @@
 // the first la limbs of a are cut into blocks of N/2 - 1 limbs, tail first.
 //
 // All la + lb places are formed with a full carry in a 16-bit accumulator
-// (from double 2N + 8 of the scratch, place k in word k + 1), then the leading
-// lc limbs are copied out: a truncation of the exact product of the used limbs.
+// (from double 2N + 8 of the scratch, place k in word k, as in the exact
+// blocked product), then the leading lc limbs are copied out: a truncation of
+// the exact product of the used limbs.
 #include <cassert>
 #include <cstring>
 
-#include "bignum/bignum.h"
+#include "bignum/internal.h"
 #include "bignum/fatal.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"
@@ -17,7 +18,7 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
   if (la < lb) fatal_exit("error03\n");
   const int n = la + lb;
   assert(lb >= 1 && lc >= 1 && lc <= n && N >= 2 * lb + 1 && (N & (N - 1)) == 0);
-  assert((2 * N + 8) * sizeof(double) + (n + 2) * sizeof(int16_t) <= FFT_SCRATCH_DOUBLES * sizeof(double));
+  assert((2 * N + 8) * sizeof(double) + (n + 1) * sizeof(int16_t) <= FFT_SCRATCH_DOUBLES * sizeof(double));
   const int32_t len = trunc_len_get(a) + trunc_len_get(b);
   double* work = scratch;
   double* op = scratch + N + 4;
@@ -25,7 +26,7 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
 
   transform_place16(op, N, b + 2, lb);
   real_dft(N, 1, op);
-  std::memset(acc, 0, sizeof(int16_t) * (n + 2));
+  std::memset(acc, 0, sizeof(int16_t) * (n + 1));
 
   const double scale = 2.0 / N;
   int rem = la;
@@ -37,11 +38,11 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
     transform_mul_pointwise(work, op, N);
     real_dft(N, -1, work);
 
-    // Block place k is product place rem + k, held in word rem + k + 1.
+    // Block place k is product place rem + k, held in word rem + k.
     // Places blk+1 ... blk+lb add to what the blocks before left; places
     // 1 ... blk are still zero and are simply written.
-    const double* w = work + (N - blk - lb - 2);
-    int16_t* acc_blk = acc + rem + 1;
+    const double* w = transform_places(work, N, blk + lb);
+    int16_t* acc_blk = acc + rem;
     int64_t carry = 0;
     double worst = 0;
     for (int k = blk + lb; k > blk; --k)
@@ -51,14 +52,14 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
     assert(carry == 0);
   }
 
-  // Place p is acc[p + 1].  With lc = la + lb and a zero leading place only
+  // Place p is acc[p].  With lc = la + lb and a zero leading place only
   // lc - 1 limbs exist.
-  TruncNum* out = dst + 2;
-  if (acc[2] == 0) {
-    std::memcpy(out, acc + 3, sizeof(int16_t) * (lc < n ? lc : n - 1));
+  TruncNum* out = trunc_limbs_at(dst);
+  if (acc[1] == 0) {
+    std::memcpy(out + 1, acc + 2, sizeof(int16_t) * (lc < n ? lc : n - 1));
     trunc_len_set(dst, len - 1);
   } else {
-    std::memcpy(out, acc + 2, sizeof(int16_t) * lc);
+    std::memcpy(out + 1, acc + 1, sizeof(int16_t) * lc);
     trunc_len_set(dst, len);
   }
 }

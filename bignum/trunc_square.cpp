@@ -7,12 +7,13 @@
 // most index N+3, the end of the zero pad.
 #include <cassert>
 
-#include "bignum/bignum.h"
+#include "bignum/internal.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"
 
 void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, double* scratch) {
   assert(a >= 1 && count >= 1 && count <= 2 * a);
+  assert(same_or_separate(dst, sizeof(TruncNum) * (count + 2), src, sizeof(TruncNum) * (a + 2)));
   const int32_t len = trunc_len_get(src);
   const int d = src[2] < 100 ? 1 : 0;
   const int N = transform_length(2 * a + 1);
@@ -27,14 +28,16 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
 
   // Limb j of dst at w[j] and out[j].  With count = 2a and d = 1 limb count
   // would be the zero from beyond the square: it is rounded but not stored.
-  const double* w = work + (N - 2 * a - 2 + d);
-  TruncNum* out = dst + 1;
+  const double* w = transform_places(work, N, 2 * a) + d;
+  TruncNum* out = trunc_limbs_at(dst);
   const int stored = (d == 1 && count == 2 * a) ? count - 1 : count;
   const double scale = 2.0 / N;
   int64_t carry = 0;
   double worst = 0;
   for (int j = count + 4; j > stored; --j) trunc_round_place(w[j] * scale, &carry, &worst);
   transform_round_check(worst);
-  trunc_round_run(w, scale, carry, out, stored, 1);
+  // With d = 1 the place before limb 1 is the square's zero top place.
+  [[maybe_unused]] const int64_t top = trunc_round_run(w, scale, carry, out, stored, 1);
+  assert(top == 0);
   trunc_len_set(dst, 2 * len - d);
 }

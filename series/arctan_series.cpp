@@ -32,6 +32,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "bignum/fatal.h"
 #include "series/series.h"
 
@@ -51,6 +55,8 @@ static constexpr int TRUNC_FULL_BYTES = (TRUNC_CAP + 2) * (int)sizeof(TruncNum);
 static_assert(FINAL_NODE_AT == 4 + 2 * TRUNC_CAP && FINAL_NODE_AT == TRUNC_FULL_BYTES);
 static_assert(TRUNC_LIST_END - 8 * TRUNC_FULL_BYTES >= 3 * TRUNC_FULL_BYTES);
 static_assert(EXACT_LIST_END <= NUMBER_AREA_BYTES);
+// The work areas' alignment: the size of a huge page on x86-64.
+static constexpr size_t HUGE_PAGE_BYTES = (size_t)2 << 20;
 
 // Single-term counts are a multiple of 32, so the pair-term count d is a
 // multiple of 16: levels 1-4 never have a short node and their divisions are exact.
@@ -214,9 +220,23 @@ static void normalise_and_pack(int16_t* u, int x, int m, Fixed8* out) {
   for (int i = 0; i <= FIXED8_WORDS - 1; i++) out[i + 1] = u[2 * i] * 10000 + u[2 * i + 1];
 }
 
+// A work area of the given size starting on a 2 MiB boundary, offered to the
+// kernel for transparent huge pages where it has them (Linux, madvise): a run
+// then takes about a thousand page faults fewer and the transforms' strided
+// passes fewer TLB misses.  Only whole 2 MiB pages inside the area become huge,
+// so the resident size stays that of the bytes touched.  Null on failure.
+static void* work_area_alloc(size_t bytes) {
+  void* p = nullptr;
+  if (posix_memalign(&p, HUGE_PAGE_BYTES, bytes) != 0) return nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  madvise(p, bytes, MADV_HUGEPAGE);  // advice only: without huge pages nothing changes
+#endif
+  return p;
+}
+
 void arctan_series(int x, int m, Fixed8* out) {
-  char* area = (char*)malloc(NUMBER_AREA_BYTES);
-  double* scratch = (double*)malloc((size_t)FFT_SCRATCH_DOUBLES * sizeof(double));
+  char* area = (char*)work_area_alloc(NUMBER_AREA_BYTES);
+  double* scratch = (double*)work_area_alloc((size_t)FFT_SCRATCH_DOUBLES * sizeof(double));
   if (area == nullptr || scratch == nullptr) fatal_exit("Memory Allocation Failure!\n");
   const bool pow10 = x == 10;
 
