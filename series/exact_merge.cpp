@@ -14,7 +14,7 @@
 // The room a product of a and b may write from dst (la + lb + 1 words) ends
 // at or before unread, the first input record still to be read: the output
 // never overtakes the input.
-static inline bool exact_room_before(const ExactNum* dst, const ExactNum* a, const ExactNum* b,
+[[maybe_unused]] static inline bool exact_room_before(const ExactNum* dst, const ExactNum* a, const ExactNum* b,
                                      const ExactNum* unread) {
   return dst + a[0] + b[0] + 1 <= unread;
 }

@@ -16,7 +16,7 @@ static inline int32_t stored(int32_t L, int cap) { return trunc_stored(L, cap); 
 
 // The room a capped product of a and b may write from dst (min(L_a + L_b, cap)
 // + 2 units) ends at or before unread, the first input record still to be read.
-static inline bool trunc_room_before(const TruncNum* dst, const TruncNum* a, const TruncNum* b, int cap,
+[[maybe_unused]] static inline bool trunc_room_before(const TruncNum* dst, const TruncNum* a, const TruncNum* b, int cap,
                                      const TruncNum* unread) {
   return dst + stored(trunc_len_get(a) + trunc_len_get(b), cap) + 2 <= unread;
 }
