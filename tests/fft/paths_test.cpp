@@ -68,6 +68,8 @@ TEST(Paths, RealDftIdenticalOnEveryPathAndWithinTheDftBound) {
   }
 }
 
+#ifdef KXPI_FFT_AVX2  // the wide twins are built (x86-64, GCC or Clang)
+
 // Kernels in the same shape as the sized routines: the size is their block.
 void k16p(int, double* a) { cfft_kernel16_plain(a); }
 void k16p_wide(int, double* a) { cfft_kernel16_plain_avx2(a); }
@@ -118,5 +120,7 @@ TEST(Paths, WideRoutinesMatchTheirPortableTwins) {
     }
   }
 }
+
+#endif  // KXPI_FFT_AVX2
 
 }  // namespace
