@@ -194,22 +194,19 @@ TEST_F(WholeRun, MemoryRefused) {
 
 // A console that takes nothing: the run stops after the banner's failed write,
 // exit 1, and no file is written.
-TEST_F(WholeRun, ConsoleIsAFullDevice) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full (a Linux device)";
+void expect_console_failure(const std::filesystem::path& dir, Console console) {
   RunOptions o;
-  o.console = Console::DevFull;
-  const ChildRun r = run_kxpi(dir_, o);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "kx_pi.txt"));
+  o.console = console;
+  EXPECT_EQ(run_kxpi(dir, o).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "kx_pi.txt"));
 }
 
-TEST_F(WholeRun, ConsoleIsClosed) {
-  RunOptions o;
-  o.console = Console::Closed;
-  const ChildRun r = run_kxpi(dir_, o);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "kx_pi.txt"));
+TEST_F(WholeRun, ConsoleIsAFullDevice) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full (a Linux device)";
+  expect_console_failure(dir_, Console::DevFull);
 }
+
+TEST_F(WholeRun, ConsoleIsClosed) { expect_console_failure(dir_, Console::Closed); }
 
 // A file size limit below the file's 1154467 bytes: the short write is a write
 // error (no death by SIGXFSZ), and what was written is the start of the true file.
@@ -233,22 +230,29 @@ TEST_F(WholeRun, FileSizeLimit) {
 // ---- the two self-checks, on test builds with one backward transform disturbed ----
 
 #ifdef KXPI_FAULT_ROUND_BINARY
-// An earlier run's file, which a failing run must leave as it is.
-void plant_old_file(const std::filesystem::path& dir) {
-  std::ofstream f(dir / "kx_pi.txt", std::ios::binary);
-  f << "PI=3.\n\nan earlier run's file\n";
+// A fault that a check must stop: the banner and the check's message, exit 1,
+// and an earlier run's kx_pi.txt left as it was.
+void expect_stopped(const std::filesystem::path& dir, const char* binary, const std::string& message) {
+  {
+    std::ofstream f(dir / "kx_pi.txt", std::ios::binary);
+    f << "PI=3.\n\nan earlier run's file\n";
+  }
+  const std::string old = read_file(dir / "kx_pi.txt");
+  RunOptions o;
+  o.binary = binary;
+  const ChildRun r = run_kxpi(dir, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, std::string(BANNER) + message);
+  EXPECT_TRUE(read_file(dir / "kx_pi.txt") == old);
 }
 
 // 0.3 off in one place: the round-off check stops the run in the product.
-TEST_F(WholeRun, RoundOffFaultStopsTheRun) {
-  plant_old_file(dir_);
-  const std::string old = read_file(dir_ / "kx_pi.txt");
-  RunOptions o;
-  o.binary = KXPI_FAULT_ROUND_BINARY;
-  const ChildRun r = run_kxpi(dir_, o);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, std::string(BANNER) + "error05\n");
-  EXPECT_TRUE(read_file(dir_ / "kx_pi.txt") == old);
+TEST_F(WholeRun, RoundOffFaultStopsTheRun) { expect_stopped(dir_, KXPI_FAULT_ROUND_BINARY, "error05\n"); }
+
+// A whole unit off in one place (distance 0, invisible to the round-off check):
+// the digits are wrong, and the digit check stops the run before the file is opened.
+TEST_F(WholeRun, WrongDigitsAreNeverWritten) {
+  expect_stopped(dir_, KXPI_FAULT_DIGIT_BINARY, "digit check error!\n");
 }
 
 // 0.2 off in the same place: rounded away, the run is sound.
@@ -257,21 +261,8 @@ TEST_F(WholeRun, RoundOffWithinTheLimitIsSound) {
   o.binary = KXPI_FAULT_SMALL_BINARY;
   const ChildRun r = run_kxpi(dir_, o);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind(BANNER, 0), 0u);
+  EXPECT_TRUE(is_sound_output(r.out)) << r.out;
   EXPECT_EQ(sha256_hex(read_file(dir_ / "kx_pi.txt")), PI_FILE_SHA256);
-}
-
-// A whole unit off in one place (distance 0, invisible to the round-off check):
-// the digits are wrong, the digit check stops the run before the file is opened.
-TEST_F(WholeRun, WrongDigitsAreNeverWritten) {
-  plant_old_file(dir_);
-  const std::string old = read_file(dir_ / "kx_pi.txt");
-  RunOptions o;
-  o.binary = KXPI_FAULT_DIGIT_BINARY;
-  const ChildRun r = run_kxpi(dir_, o);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, std::string(BANNER) + "digit check error!\n");
-  EXPECT_TRUE(read_file(dir_ / "kx_pi.txt") == old);
 }
 #endif
 
