@@ -18,7 +18,14 @@
 //   overlap is never allowed.
 // - FFT scratch: FFT_SCRATCH_DOUBLES doubles.  For a transform of N points:
 //   [0, N) work area, [N, N+4) pad, [N+4, 2N+4) operand area, [2N+4, 2N+8) pad,
-//   from 2N+8 the accumulator of the blocked products.
+//   from 2N+8 the accumulator of the blocked products and their block sums.
+// - Storage is reused across types (int32 records rewritten as int16 ones in
+//   place, scratch doubles as integer words): the layer is built without
+//   type-based alias analysis (-fno-strict-aliasing), as is the series layer.
+// - Wide code: the schoolbook columns have an AVX2 + FMA twin, chosen once per
+//   call by cpu_has_avx2_fma() in exact_mul_school (bignum/internal.h); every
+//   other routine has one portable path.  Every path gives the same limbs, and
+//   no rounding or carry step uses a fused multiply-add.
 #pragma once
 #include <cstdint>
 

@@ -6,6 +6,10 @@
 // 2N + 8 of the scratch, place k in word k) receives them with a full carry:
 // places after rem + blk + lb are final, places rem + 1 ... rem + blk are
 // still zero when the block reaches them, so the carry out of rem + 1 is zero.
+// The lb places that add to the accumulator are rounded in one stretched run
+// into the lb words after it, then copied back.
+//
+//   scratch: work | pad | operand | pad | accumulator (n + 1 words) | sum (lb words)
 #include <cassert>
 #include <cstring>
 
@@ -18,10 +22,11 @@ void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, 
   const int la = a[0], lb = b[0], n = la + lb;
   if (lb > la) fatal_exit("error04\n");
   assert(lb >= 1 && N >= 2 * lb + 1 && (N & (N - 1)) == 0);
-  assert((2 * N + 8) * sizeof(double) + (n + 1) * sizeof(int32_t) <= FFT_SCRATCH_DOUBLES * sizeof(double));
+  assert((2 * N + 8) * sizeof(double) + (n + 1 + lb) * sizeof(int32_t) <= FFT_SCRATCH_DOUBLES * sizeof(double));
   double* work = scratch;
   double* op = scratch + N + 4;
   int32_t* acc = reinterpret_cast<int32_t*>(scratch + 2 * N + 8);
+  int32_t* sum = acc + n + 1;
 
   transform_place32(op, N, b + 1, lb);
   real_dft(N, 1, op);
@@ -41,10 +46,8 @@ void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, 
     // places 1 ... blk are still zero and are simply written.
     const double* w = transform_places(work, N, blk + lb);
     int32_t* acc_blk = acc + rem;
-    int64_t carry = 0;
-    double worst = 0;
-    for (int k = blk + lb; k > blk; --k) acc_blk[k] = exact_round_place(w[k] * scale, acc_blk[k], &carry, &worst);
-    transform_round_check(worst);
+    int64_t carry = exact_round_run_acc(w, scale, 0, acc_blk, sum - (blk + 1), blk + lb, blk + 1);
+    std::memcpy(acc_blk + blk + 1, sum, sizeof(int32_t) * lb);
     carry = exact_round_run(w, scale, carry, acc_blk, blk, 1);
     assert(carry == 0);
   }

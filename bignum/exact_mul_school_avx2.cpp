@@ -23,13 +23,21 @@ __attribute__((target("avx2,fma"))) void exact_mul_school_avx2(const ExactNum* a
   const int la = a[0], lb = b[0], n = la + lb;
   assert(la >= 1 && lb >= 1 && n < 150);
   // bz[PAD + j] = limb j of b for 1 <= j <= lb, zero for j = 1 - PAD ... 0 and lb + 1 ... lb + PAD.
-  // The zeros go in as four wide stores a side (a string store starts slowly).
+  // The zeros go in as four wide stores a side, written out: as a loop the
+  // compiler turns them into a string store, which starts slowly.
   alignas(32) double bz[PAD + 149 + PAD + 1];
+  static_assert(PAD == 16);
   const __m256d zero = _mm256_setzero_pd();
-  for (int t = 0; t < PAD; t += 4) {
-    _mm256_storeu_pd(bz + 1 + t, zero);  // j = 1 - PAD ... 0
-    _mm256_storeu_pd(bz + PAD + lb + 1 + t, zero);  // j = lb + 1 ... lb + PAD
-  }
+  double* const front = bz + 1;             // j = 1 - PAD ... 0
+  double* const back = bz + PAD + lb + 1;   // j = lb + 1 ... lb + PAD
+  _mm256_storeu_pd(front, zero);
+  _mm256_storeu_pd(front + 4, zero);
+  _mm256_storeu_pd(front + 8, zero);
+  _mm256_storeu_pd(front + 12, zero);
+  _mm256_storeu_pd(back, zero);
+  _mm256_storeu_pd(back + 4, zero);
+  _mm256_storeu_pd(back + 8, zero);
+  _mm256_storeu_pd(back + 12, zero);
   for (int j = 1; j <= lb; ++j) bz[PAD + j] = b[j];
   double ad[150];
   for (int i = 1; i <= la; ++i) ad[i] = a[i];

@@ -77,16 +77,18 @@ static constexpr int ROUND_MIN_RUN = 32;  // shorter runs go place by place
 
 typedef double Pair __attribute__((vector_size(16)));
 
-// step(x, &carry, &worst) is one round-and-carry step at the scaled value x of
-// a place, half(y, &carry) its carry half at y = x + 0.5.  Checked is false for
-// the exact columns of the schoolbook, which are carried, not rounded.
+// step(x, p, &carry, &worst) is one round-and-carry step at the scaled value x
+// of place p, half(y, p, &carry) its carry half at y = x + 0.5; p lets a step
+// read an accumulator word of its place.  Checked is false for the exact
+// columns of the schoolbook, which are carried, not rounded.  The output must
+// not be read by the steps: places are redone after they are stored.
 template <bool Checked, typename Limb, typename Step, typename Half>
 static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out, int hi, int lo, Step step,
                          Half half) {
   const int count = hi - lo + 1;
   double worst = 0;
   if (count < ROUND_MIN_RUN) {
-    for (int p = hi; p >= lo; --p) out[p] = (Limb)step(w[p] * scale, &carry, &worst);
+    for (int p = hi; p >= lo; --p) out[p] = (Limb)step(w[p] * scale, p, &carry, &worst);
     if (Checked) transform_round_check(worst);
     return carry;
   }
@@ -115,19 +117,19 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
         xmax = xmax > x ? xmax : x;
       }
       const Pair y = Checked ? x + half2 : x;
-      out[p] = (Limb)half(y[1], &c[r]);
+      out[p] = (Limb)half(y[1], p, &c[r]);
       y_next[r] = y[0];
     }
-    for (int r = 0; r < ROUND_CHAINS; ++r) out[start[r] - i - 1] = (Limb)half(y_next[r], &c[r]);
+    for (int r = 0; r < ROUND_CHAINS; ++r) out[start[r] - i - 1] = (Limb)half(y_next[r], start[r] - i - 1, &c[r]);
   }
   for (; i < len; ++i)
     for (int r = 0; r < ROUND_CHAINS; ++r) {
       const int p = start[r] - i;
-      out[p] = (Limb)step(w[p] * scale, &c[r], &worst);
+      out[p] = (Limb)step(w[p] * scale, p, &c[r], &worst);
     }
   // The last stretch also takes the places left over.
   for (int p = start[ROUND_CHAINS - 1] - len; p >= lo; --p)
-    out[p] = (Limb)step(w[p] * scale, &c[ROUND_CHAINS - 1], &worst);
+    out[p] = (Limb)step(w[p] * scale, p, &c[ROUND_CHAINS - 1], &worst);
   if (Checked) {
     for (int k = 0; k < 2; ++k) {
       const double d = std::sqrt(e2max[k]);
@@ -143,8 +145,8 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
     int64_t guess = 0, fixed = below;
     for (int p = start[r]; p >= end && guess != fixed; --p) {
       const double y = Checked ? w[p] * scale + 0.5 : w[p] * scale;
-      out[p] = (Limb)half(y, &fixed);
-      half(y, &guess);
+      out[p] = (Limb)half(y, p, &fixed);
+      half(y, p, &guess);
     }
     below = guess == fixed ? c[r] : fixed;
   }
@@ -153,18 +155,36 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
 
 int64_t exact_round_run(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {
   return round_run<true>(
-      w, scale, carry, out, hi, lo, [](double x, int64_t* c, double* worst) { return exact_round_place(x, c, worst); },
-      [](double y, int64_t* c) { return exact_carry_half(y, c); });
+      w, scale, carry, out, hi, lo,
+      [](double x, int, int64_t* c, double* worst) { return exact_round_place(x, c, worst); },
+      [](double y, int, int64_t* c) { return exact_carry_half(y, c); });
 }
 
 int64_t trunc_round_run(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo) {
   return round_run<true>(
-      w, scale, carry, out, hi, lo, [](double x, int64_t* c, double* worst) { return trunc_round_place(x, c, worst); },
-      [](double y, int64_t* c) { return trunc_carry_half(y, c); });
+      w, scale, carry, out, hi, lo,
+      [](double x, int, int64_t* c, double* worst) { return trunc_round_place(x, c, worst); },
+      [](double y, int, int64_t* c) { return trunc_carry_half(y, c); });
+}
+
+int64_t exact_round_run_acc(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out, int hi,
+                            int lo) {
+  return round_run<true>(
+      w, scale, carry, out, hi, lo,
+      [acc](double x, int p, int64_t* c, double* worst) { return exact_round_place(x, acc[p], c, worst); },
+      [acc](double y, int p, int64_t* c) { return exact_carry_half(y, acc[p], c); });
+}
+
+int64_t trunc_round_run_acc(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out, int hi,
+                            int lo) {
+  return round_run<true>(
+      w, scale, carry, out, hi, lo,
+      [acc](double x, int p, int64_t* c, double* worst) { return trunc_round_place(x, acc[p], c, worst); },
+      [acc](double y, int p, int64_t* c) { return trunc_carry_half(y, acc[p], c); });
 }
 
 int64_t exact_carry_run(const double* col, int64_t carry, int32_t* out, int hi, int lo) {
   return round_run<false>(
-      col, 1.0, carry, out, hi, lo, [](double x, int64_t* c, double*) { return exact_carry_place(x, c); },
-      [](double x, int64_t* c) { return exact_carry_place(x, c); });
+      col, 1.0, carry, out, hi, lo, [](double x, int, int64_t* c, double*) { return exact_carry_place(x, c); },
+      [](double x, int, int64_t* c) { return exact_carry_place(x, c); });
 }

@@ -136,6 +136,12 @@ static inline int32_t trunc_round_place(double x, double acc, int64_t* carry, do
 // round-off check covers every place of the run (error05, exit 1, above ROUND_LIMIT).
 int64_t exact_round_run(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo);
 int64_t trunc_round_run(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo);
+// The same with accumulator word acc[p] added at place p (v = x + 0.5 + carry
+// + acc[p]); out is apart from acc, since redone places read acc again.
+int64_t exact_round_run_acc(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out, int hi,
+                            int lo);
+int64_t trunc_round_run_acc(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out, int hi,
+                            int lo);
 // The carry pass of exact_carry_place over columns hi down to lo, the same way
 // (exact columns: nothing is rounded and nothing checked).
 int64_t exact_carry_run(const double* col, int64_t carry, int32_t* out, int hi, int lo);

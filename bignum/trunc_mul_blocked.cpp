@@ -4,7 +4,8 @@
 // All la + lb places are formed with a full carry in a 16-bit accumulator
 // (from double 2N + 8 of the scratch, place k in word k, as in the exact
 // blocked product), then the leading lc limbs are copied out: a truncation of
-// the exact product of the used limbs.
+// the exact product of the used limbs.  As there, the lb places that add to
+// the accumulator are rounded into the lb units after it, then copied back.
 #include <cassert>
 #include <cstring>
 
@@ -18,11 +19,12 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
   if (la < lb) fatal_exit("error03\n");
   const int n = la + lb;
   assert(lb >= 1 && lc >= 1 && lc <= n && N >= 2 * lb + 1 && (N & (N - 1)) == 0);
-  assert((2 * N + 8) * sizeof(double) + (n + 1) * sizeof(int16_t) <= FFT_SCRATCH_DOUBLES * sizeof(double));
+  assert((2 * N + 8) * sizeof(double) + (n + 1 + lb) * sizeof(int16_t) <= FFT_SCRATCH_DOUBLES * sizeof(double));
   const int32_t len = trunc_len_get(a) + trunc_len_get(b);
   double* work = scratch;
   double* op = scratch + N + 4;
   int16_t* acc = reinterpret_cast<int16_t*>(scratch + 2 * N + 8);
+  int16_t* sum = acc + n + 1;
 
   transform_place16(op, N, b + 2, lb);
   real_dft(N, 1, op);
@@ -43,11 +45,8 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
     // 1 ... blk are still zero and are simply written.
     const double* w = transform_places(work, N, blk + lb);
     int16_t* acc_blk = acc + rem;
-    int64_t carry = 0;
-    double worst = 0;
-    for (int k = blk + lb; k > blk; --k)
-      acc_blk[k] = (int16_t)trunc_round_place(w[k] * scale, acc_blk[k], &carry, &worst);
-    transform_round_check(worst);
+    int64_t carry = trunc_round_run_acc(w, scale, 0, acc_blk, sum - (blk + 1), blk + lb, blk + 1);
+    std::memcpy(acc_blk + blk + 1, sum, sizeof(int16_t) * lb);
     carry = trunc_round_run(w, scale, carry, acc_blk, blk, 1);
     assert(carry == 0);
   }

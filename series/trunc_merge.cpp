@@ -101,8 +101,8 @@ void trunc_level_merge_pow10(TruncNum* out, const TruncNum* R, const TruncNum* i
 
 void trunc_add_shifted(TruncNum* X, const TruncNum* Y, int32_t LX, int32_t LY, int cap) {
   assert(LY <= LX);
-  TruncNum* x = X + 1;        // x[j] is limb j of X
-  const TruncNum* y = Y + 1;  // y[i] is limb i of Y
+  TruncNum* x = trunc_limbs_at(X);        // x[j] is limb j of X
+  const TruncNum* y = trunc_limbs_at(Y);  // y[i] is limb i of Y
   const int32_t S = stored(LX, cap);
   int32_t o = LX - LY < cap ? LX - LY : cap;
   int carry = 0;

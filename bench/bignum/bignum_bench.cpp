@@ -138,6 +138,34 @@ void BM_gmp_mpz_mul_shape(benchmark::State& state) {
   mpz_clear(zc);
 }
 
+// exact_mul of an la-limb and an lb-limb factor (arguments 0, la, lb), for the
+// blocked shapes: a long factor against a short one.
+void BM_exact_mul_shape(benchmark::State& state) {
+  const int la = static_cast<int>(state.range(1)), lb = static_cast<int>(state.range(2));
+  mpz_t za, zb;
+  mpz_init(za);
+  mpz_init(zb);
+  const std::vector<int32_t> va = random_limbs<int32_t>(la, 100000, 1, za), vb = random_limbs<int32_t>(lb, 100000, 2, zb);
+  std::vector<int32_t> a(la + 1), b(lb + 1), dst(la + lb + 1);
+  a[0] = la;
+  b[0] = lb;
+  std::copy(va.begin(), va.end(), a.begin() + 1);
+  std::copy(vb.begin(), vb.end(), b.begin() + 1);
+  for (auto _ : state) {
+    exact_mul(a.data(), b.data(), dst.data(), scratch().data());
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  mpz_clear(za);
+  mpz_clear(zb);
+}
+
+void blocked_shapes(benchmark::internal::Benchmark* b) {
+  for (auto [la, lb] : {std::pair{20000, 100}, std::pair{100000, 1000}, std::pair{262143, 5000}, std::pair{200000, 30000}})
+    b->Args({0, la, lb});
+  b->ArgNames({"-", "la", "lb"})->Unit(benchmark::kMicrosecond);
+}
+
 const int kSchoolShapes[][2] = {{1, 1}, {1, 2}, {2, 2}, {2, 3}, {3, 3}, {4, 4}, {3, 5},
                                 {6, 6}, {12, 12}, {20, 40}, {37, 37}, {74, 75}};
 
@@ -194,5 +222,7 @@ BENCHMARK(BM_gmp_mpz_mul)->Apply(school_sizes);
 BENCHMARK(BM_gmp_mpz_mul)->Apply(exact_sizes);
 BENCHMARK(BM_school_path)->Apply(school_paths);
 BENCHMARK(BM_gmp_mpz_mul_shape)->Apply(school_gmp);
+BENCHMARK(BM_exact_mul_shape)->Apply(blocked_shapes);
+BENCHMARK(BM_gmp_mpz_mul_shape)->Apply(blocked_shapes);
 BENCHMARK(BM_trunc_reciprocal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_gmp_reciprocal_quotient)->Unit(benchmark::kMillisecond);

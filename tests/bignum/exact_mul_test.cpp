@@ -208,7 +208,8 @@ TEST(ExactMul, DestinationMayBeEitherFactor) {
 TEST(ExactMul, ScratchFootprintShowsPathAndLength) {
   // school: columns 0 .. n only.  One transform of length N: doubles 0 .. 2N+3,
   // nothing from 2N+4 on.  Blocks at length N: also the n + 1 accumulator words
-  // from double 2N+8, but not the pad 2N+4 .. 2N+7 and nothing after the words.
+  // from double 2N+8 and the lb words after them, but not the pad 2N+4 .. 2N+7
+  // and nothing after the words.
   enum Path { School, One, Blocked };
   struct Expect {
     int la, lb;
@@ -245,8 +246,11 @@ TEST(ExactMul, ScratchFootprintShowsPathAndLength) {
         const size_t acc = 8 * (2 * e.N + 8);
         EXPECT_FALSE(scratch_untouched(scratch, 8 * (2 * e.N + 3), 8 * (2 * e.N + 4)));
         EXPECT_TRUE(scratch_untouched(scratch, 8 * (2 * e.N + 4), acc));
+        // The shorter factor's lb words of block sums follow the accumulator.
+        const size_t sum = acc + 4 * (n + 1), lb = e.la < e.lb ? e.la : e.lb;
         EXPECT_FALSE(scratch_untouched(scratch, acc + 4 * n, acc + 4 * (n + 1)));
-        EXPECT_TRUE(scratch_untouched(scratch, acc + 4 * (n + 1), total));
+        EXPECT_FALSE(scratch_untouched(scratch, sum + 4 * (lb - 1), sum + 4 * lb));
+        EXPECT_TRUE(scratch_untouched(scratch, sum + 4 * lb, total));
         break;
       }
     }
