@@ -116,8 +116,6 @@ class WholeRun : public testing::Test {
   std::filesystem::path dir_;
 };
 
-const char* const BANNER = "kxpi: 1048556 digits of pi\n";
-
 // A replaced file of longer junk, the digest from two independent computations
 // of pi, and the program's whole console output.
 TEST_F(WholeRun, DigitsOfPi) {
@@ -148,6 +146,8 @@ TEST_F(WholeRun, DigitsOfPi) {
 }
 
 #ifndef KXPI_SANITIZED_RUN
+const char* const BANNER = "kxpi: 1048556 digits of pi\n";
+
 TEST_F(WholeRun, FileCannotBeCreated) {
   std::filesystem::create_directory(dir_ / "kx_pi.txt");
   const ChildRun r = run_kxpi(dir_);
