@@ -22,10 +22,14 @@
 // - Storage is reused across types (int32 records rewritten as int16 ones in
 //   place, scratch doubles as integer words): the layer is built without
 //   type-based alias analysis (-fno-strict-aliasing), as is the series layer.
-// - Wide code: the schoolbook columns have an AVX2 + FMA twin, chosen once per
-//   call by cpu_has_avx2_fma() in exact_mul_school (bignum/internal.h); every
-//   other routine has one portable path.  Every path gives the same limbs, and
-//   no rounding or carry step uses a fused multiply-add.
+// - Wide code: the schoolbook columns (exact_mul_school_avx2.cpp, with fused
+//   multiply-adds on exact integer columns), the pointwise spectrum products
+//   (transform_avx2.cpp) and the round-and-carry runs (round_run_avx2.cpp) have
+//   AVX2 twins beside their portable forms.  The entry of each (exact_mul_school,
+//   transform_*_pointwise, *_round_run, exact_carry_run) asks cpu_has_avx2_fma()
+//   and calls one or the other; every other routine has one portable path.
+//   Every path gives the same limbs, and no rounding or carry step uses a fused
+//   multiply-add.
 #pragma once
 #include <cstdint>
 

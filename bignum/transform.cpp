@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bignum/fatal.h"
+#include "fft/cpu_features.h"
 
 void transform_round_check(double worst) {
   if (!(worst <= ROUND_LIMIT)) fatal_exit("error05\n");
@@ -33,6 +34,20 @@ void transform_place16(double* area, int N, const int16_t* limbs, int k) {
 }
 
 void transform_mul_pointwise(double* work, const double* op, int N) {
+  if (cpu_has_avx2_fma())
+    transform_mul_pointwise_avx2(work, op, N);
+  else
+    transform_mul_pointwise_portable(work, op, N);
+}
+
+void transform_square_pointwise(double* work, int N) {
+  if (cpu_has_avx2_fma())
+    transform_square_pointwise_avx2(work, N);
+  else
+    transform_square_pointwise_portable(work, N);
+}
+
+void transform_mul_pointwise_portable(double* work, const double* op, int N) {
   work[0] *= op[0];
   work[1] *= op[1];
   for (int i = 2; i < N; i += 2) {
@@ -43,7 +58,7 @@ void transform_mul_pointwise(double* work, const double* op, int N) {
   }
 }
 
-void transform_square_pointwise(double* work, int N) {
+void transform_square_pointwise_portable(double* work, int N) {
   work[0] *= work[0];
   work[1] *= work[1];
   for (int i = 2; i < N; i += 2) {
@@ -153,38 +168,67 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
   return below;
 }
 
-int64_t exact_round_run(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {
+int64_t exact_round_run_portable(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {
   return round_run<true>(
       w, scale, carry, out, hi, lo,
       [](double x, int, int64_t* c, double* worst) { return exact_round_place(x, c, worst); },
       [](double y, int, int64_t* c) { return exact_carry_half(y, c); });
 }
 
-int64_t trunc_round_run(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo) {
+int64_t trunc_round_run_portable(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo) {
   return round_run<true>(
       w, scale, carry, out, hi, lo,
       [](double x, int, int64_t* c, double* worst) { return trunc_round_place(x, c, worst); },
       [](double y, int, int64_t* c) { return trunc_carry_half(y, c); });
 }
 
-int64_t exact_round_run_acc(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out, int hi,
-                            int lo) {
+int64_t exact_round_run_acc_portable(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out,
+                                     int hi, int lo) {
   return round_run<true>(
       w, scale, carry, out, hi, lo,
       [acc](double x, int p, int64_t* c, double* worst) { return exact_round_place(x, acc[p], c, worst); },
       [acc](double y, int p, int64_t* c) { return exact_carry_half(y, acc[p], c); });
 }
 
-int64_t trunc_round_run_acc(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out, int hi,
-                            int lo) {
+int64_t trunc_round_run_acc_portable(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out,
+                                     int hi, int lo) {
   return round_run<true>(
       w, scale, carry, out, hi, lo,
       [acc](double x, int p, int64_t* c, double* worst) { return trunc_round_place(x, acc[p], c, worst); },
       [acc](double y, int p, int64_t* c) { return trunc_carry_half(y, acc[p], c); });
 }
 
-int64_t exact_carry_run(const double* col, int64_t carry, int32_t* out, int hi, int lo) {
+int64_t exact_carry_run_portable(const double* col, int64_t carry, int32_t* out, int hi, int lo) {
   return round_run<false>(
       col, 1.0, carry, out, hi, lo, [](double x, int, int64_t* c, double*) { return exact_carry_place(x, c); },
       [](double x, int, int64_t* c) { return exact_carry_place(x, c); });
+}
+
+// ---- The run entries: the AVX2 twins (round_run_avx2.cpp) where the CPU has them ----
+
+int64_t exact_round_run(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {
+  return cpu_has_avx2_fma() ? exact_round_run_avx2(w, scale, carry, out, hi, lo)
+                            : exact_round_run_portable(w, scale, carry, out, hi, lo);
+}
+
+int64_t trunc_round_run(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo) {
+  return cpu_has_avx2_fma() ? trunc_round_run_avx2(w, scale, carry, out, hi, lo)
+                            : trunc_round_run_portable(w, scale, carry, out, hi, lo);
+}
+
+int64_t exact_round_run_acc(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out, int hi,
+                            int lo) {
+  return cpu_has_avx2_fma() ? exact_round_run_acc_avx2(w, scale, carry, acc, out, hi, lo)
+                            : exact_round_run_acc_portable(w, scale, carry, acc, out, hi, lo);
+}
+
+int64_t trunc_round_run_acc(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out, int hi,
+                            int lo) {
+  return cpu_has_avx2_fma() ? trunc_round_run_acc_avx2(w, scale, carry, acc, out, hi, lo)
+                            : trunc_round_run_acc_portable(w, scale, carry, acc, out, hi, lo);
+}
+
+int64_t exact_carry_run(const double* col, int64_t carry, int32_t* out, int hi, int lo) {
+  return cpu_has_avx2_fma() ? exact_carry_run_avx2(col, carry, out, hi, lo)
+                            : exact_carry_run_portable(col, carry, out, hi, lo);
 }

@@ -109,6 +109,17 @@ void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t) {
   }
 }
 
+// The limbs of F 10^S from o[1] on (S = 0 ... 4): each output limb joins the
+// low 5 - S digits of one input limb and the high S digits of the next.  With
+// S fixed the divisions are by constants, which compile to multiplications.
+template <int S>
+static void exact_shift_digits(const ExactNum* F, ExactNum* o, int32_t w) {
+  constexpr int32_t q = S == 0 ? 100000 : S == 1 ? 10000 : S == 2 ? 1000 : S == 3 ? 100 : 10;
+  constexpr int32_t mult = 100000 / q;
+  for (int i = 1; i < w; i++) o[i] = F[i] % q * mult + F[i + 1] / q;
+  o[w] = F[w] % q * mult;
+}
+
 void exact_mul_pow10(const ExactNum* P, const ExactNum* F, ExactNum* O) {
   const int32_t m = P[0];
   const int32_t w = F[0];
@@ -116,14 +127,18 @@ void exact_mul_pow10(const ExactNum* P, const ExactNum* F, ExactNum* O) {
   while (ipow(10, s) < P[1]) s++;
   assert(ipow(10, s) == P[1] && s <= 4);
   const int32_t q = ipow(10, 5 - s);
-  const int32_t mult = ipow(10, s);
   // F 10^s takes w + 1 limbs; when its top limb F_1 div q is zero the record
   // starts one limb later, so the limbs are written already moved up.
   const int32_t top = F[1] / q;
   ExactNum* o = top ? O + 1 : O;
   if (top) o[0] = top;
-  for (int i = 1; i < w; i++) o[i] = F[i] % q * mult + F[i + 1] / q;
-  o[w] = F[w] % q * mult;
+  switch (s) {
+    case 0: exact_shift_digits<0>(F, o, w); break;
+    case 1: exact_shift_digits<1>(F, o, w); break;
+    case 2: exact_shift_digits<2>(F, o, w); break;
+    case 3: exact_shift_digits<3>(F, o, w); break;
+    default: exact_shift_digits<4>(F, o, w); break;
+  }
   memset(o + w + 1, 0, (size_t)(m - 1) * sizeof(ExactNum));
   O[0] = top ? w + m : w + m - 1;
 }

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
 #include "bignum/transform.h"
+#include "fft/cpu_features.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -77,6 +79,69 @@ TEST(RoundRun, SchoolbookCarrySameAsPlaceByPlace) {
         EXPECT_EQ(exact_carry_run(col.data(), carry_in, got.data(), n, 1), c);
         EXPECT_TRUE(limbs_equal(got.data(), want.data(), n + 2));
       }
+}
+
+TEST(RoundRun, EveryPathGivesTheSamePlacesCarryAndCheck) {
+  // The portable runs and their AVX2 twins on the same values: place values,
+  // carry out and, on a place disturbed past the limit, the stop.  Lengths
+  // around the wide pass's groups of four steps of eight stretches.
+  if (!cpu_has_avx2_fma()) {
+    std::printf("note: no AVX2 + FMA here, only the portable runs exist\n");
+    return;
+  }
+  const uint64_t seed = 0x6b78703;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  const double scale = 2.0 / 1024;
+  for (int n : {31, 32, 33, 63, 64, 65, 95, 96, 97, 127, 128, 1000, 4099})
+    for (int kind = 0; kind < 4; ++kind)
+      for (int64_t carry_in : {int64_t{0}, int64_t{123456789}}) {
+        SCOPED_TRACE(testing::Message() << "n " << n << " kind " << kind << " carry " << carry_in);
+        const std::vector<double> w32 = values(rng, n, 100000, kind, scale), w16 = values(rng, n, 10000, kind, scale);
+        std::vector<int32_t> acc32(n + 2), p32(n + 2, kPattern32), q32 = p32;
+        std::vector<int16_t> acc16(n + 2), p16(n + 2, kPattern16), q16 = p16;
+        for (int k = 0; k <= n + 1; ++k) {
+          acc32[k] = static_cast<int32_t>(rng() % 100000);
+          acc16[k] = static_cast<int16_t>(rng() % 10000);
+        }
+        EXPECT_EQ(exact_round_run_portable(w32.data(), scale, carry_in, p32.data(), n, 1),
+                  exact_round_run_avx2(w32.data(), scale, carry_in, q32.data(), n, 1));
+        EXPECT_EQ(p32, q32);
+        EXPECT_EQ(trunc_round_run_portable(w16.data(), scale, carry_in, p16.data(), n, 1),
+                  trunc_round_run_avx2(w16.data(), scale, carry_in, q16.data(), n, 1));
+        EXPECT_EQ(p16, q16);
+        EXPECT_EQ(exact_round_run_acc_portable(w32.data(), scale, carry_in, acc32.data(), p32.data(), n, 1),
+                  exact_round_run_acc_avx2(w32.data(), scale, carry_in, acc32.data(), q32.data(), n, 1));
+        EXPECT_EQ(p32, q32);
+        EXPECT_EQ(trunc_round_run_acc_portable(w16.data(), scale, carry_in, acc16.data(), p16.data(), n, 1),
+                  trunc_round_run_acc_avx2(w16.data(), scale, carry_in, acc16.data(), q16.data(), n, 1));
+        EXPECT_EQ(p16, q16);
+        // The accumulating run is the place-by-place loop with acc[p] added.
+        int64_t c = carry_in;
+        double worst = 0;
+        std::vector<int32_t> want(n + 2, kPattern32);
+        for (int p = n; p >= 1; --p) want[p] = exact_round_place(w32[p] * scale, acc32[p], &c, &worst);
+        EXPECT_EQ(want, q32);
+        std::vector<double> col(n + 1);
+        for (double& x : col) x = kind == 1 ? 99999 : static_cast<double>(rng() % 750000000000ull);
+        EXPECT_EQ(exact_carry_run_portable(col.data(), carry_in, p32.data(), n, 1),
+                  exact_carry_run_avx2(col.data(), carry_in, q32.data(), n, 1));
+        EXPECT_EQ(p32, q32);
+      }
+}
+
+TEST(RoundRunDeathTest, BothPathsStopPastTheLimit) {
+  const double scale = 2.0 / 4096;
+  for (int place : {200, 101, 3}) {
+    SCOPED_TRACE(testing::Message() << "disturbed place " << place);
+    std::vector<double> w(201, 12345.0 / scale);
+    w[place] += 0.3 / scale;
+    std::vector<int32_t> out(202);
+    EXPECT_EXIT(exact_round_run_portable(w.data(), scale, 0, out.data(), 200, 1), testing::ExitedWithCode(1), "");
+    if (cpu_has_avx2_fma()) {
+      EXPECT_EXIT(exact_round_run_avx2(w.data(), scale, 0, out.data(), 200, 1), testing::ExitedWithCode(1), "");
+    }
+  }
 }
 
 }  // namespace

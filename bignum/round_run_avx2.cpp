@@ -1,0 +1,207 @@
+// Round-and-carry runs with AVX2: the wide twins of the runs in transform.cpp,
+// chosen by them on CPUs that have AVX2 and FMA.
+//
+// The run is cut into the same eight stretches, each started from a guessed
+// carry of zero, and redone from the true carry afterwards in the same way.
+// The side-by-side pass differs: the eight stretches are the lanes of two
+// registers of four doubles.  Four consecutive places of each stretch are
+// loaded and transposed, so that one register holds the same step of four
+// stretches, and the four steps are taken in place order.  Each lane does the
+// scalar step's IEEE operations in the scalar order, with the carry held as a
+// double (an integer below 2^53, so nothing is lost):
+//   v = y + carry [+ acc],  q = trunc(v * 1/base),  place = trunc(v) - base q,
+// y = x + 0.5 for a rounded place (x = w * scale) and y = x for an exact
+// column.  The place values and the carries are those of the scalar steps, and
+// the round-off check takes the same distances.  No fused multiply-add.
+#include <cstring>
+
+#include "bignum/transform.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+static constexpr int CHAINS = 8;  // two registers of four stretches
+static constexpr int MIN_RUN = 32;
+
+#define KXPI_AVX2 __attribute__((target("avx2")))
+
+// d[t][r] := s[r][t] for four registers of four doubles.
+KXPI_AVX2 static inline void transpose4(const __m256d s[4], __m256d d[4]) {
+  const __m256d t0 = _mm256_unpacklo_pd(s[0], s[1]), t1 = _mm256_unpackhi_pd(s[0], s[1]);
+  const __m256d t2 = _mm256_unpacklo_pd(s[2], s[3]), t3 = _mm256_unpackhi_pd(s[2], s[3]);
+  d[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+  d[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+  d[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+  d[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// Four limbs from p on, as doubles.
+KXPI_AVX2 static inline __m256d load_limbs(const int32_t* p) {
+  return _mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)p));
+}
+KXPI_AVX2 static inline __m256d load_limbs(const int16_t* p) {
+  int64_t u;
+  std::memcpy(&u, p, sizeof u);
+  return _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_cvtsi64_si128(u)));
+}
+// Four place values (integers of the limb's range) stored from p on.
+KXPI_AVX2 static inline void store_limbs(int32_t* p, __m256d v) {
+  _mm_storeu_si128((__m128i*)p, _mm256_cvttpd_epi32(v));
+}
+KXPI_AVX2 static inline void store_limbs(int16_t* p, __m256d v) {
+  const __m128i q = _mm_packs_epi32(_mm256_cvttpd_epi32(v), _mm_setzero_si128());
+  const int64_t u = _mm_cvtsi128_si64(q);
+  std::memcpy(p, &u, sizeof u);
+}
+
+// Checked: rounded places (x + 0.5, round-off check), else exact columns.
+// acc: accumulator words added at their place, or null.  step and half are the
+// scalar steps, for the places outside the side-by-side pass and for the redo.
+template <bool Checked, int Base, typename Limb, typename Step, typename Half>
+KXPI_AVX2 static int64_t round_run_wide(const double* w, double scale, int64_t carry, const Limb* acc, Limb* out,
+                                        int hi, int lo, Step step, Half half) {
+  const int count = hi - lo + 1;
+  double worst = 0;
+  if (count < MIN_RUN) {
+    for (int p = hi; p >= lo; --p) out[p] = (Limb)step(w[p] * scale, p, &carry, &worst);
+    if (Checked) transform_round_check(worst);
+    return carry;
+  }
+  const int len = count / CHAINS;
+  int start[CHAINS];
+  for (int r = 0; r < CHAINS; ++r) start[r] = hi - r * len;
+
+  const __m256d vscale = _mm256_set1_pd(scale), vhalf = _mm256_set1_pd(0.5), vmagic = _mm256_set1_pd(ROUND_MAGIC);
+  const __m256d vinv = _mm256_set1_pd(Base == 100000 ? 0.00001 : 0.0001), vbase = _mm256_set1_pd((double)Base);
+  __m256d emax = _mm256_setzero_pd(), emin = emax, xmax = emax;
+  __m256d c[2] = {_mm256_setr_pd((double)carry, 0, 0, 0), _mm256_setzero_pd()};
+  int i = 0;
+  for (; i + 4 <= len; i += 4) {
+    for (int h = 0; h < 2; ++h) {
+      // Lane k: stretch 4h + k, places start - i - 3 ... start - i.
+      __m256d s[4], x[4], a[4];
+      for (int k = 0; k < 4; ++k) s[k] = _mm256_loadu_pd(w + start[4 * h + k] - i - 3);
+      transpose4(s, x);  // x[t]: place start - i - 3 + t of each stretch
+      if (acc != nullptr) {
+        for (int k = 0; k < 4; ++k) s[k] = load_limbs(acc + start[4 * h + k] - i - 3);
+        transpose4(s, a);
+      }
+      __m256d v[4];
+      for (int t = 3; t >= 0; --t) {
+        __m256d y = _mm256_mul_pd(x[t], vscale);
+        if (Checked) {
+          const __m256d e = _mm256_sub_pd(y, _mm256_sub_pd(_mm256_add_pd(y, vmagic), vmagic));
+          emax = _mm256_max_pd(emax, e);
+          emin = _mm256_min_pd(emin, e);
+          xmax = _mm256_max_pd(xmax, y);
+          y = _mm256_add_pd(y, vhalf);
+        }
+        __m256d u = _mm256_add_pd(y, c[h]);
+        if (acc != nullptr) u = _mm256_add_pd(u, a[t]);
+        const __m256d q = _mm256_round_pd(_mm256_mul_pd(u, vinv), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        v[t] = _mm256_sub_pd(_mm256_round_pd(u, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), _mm256_mul_pd(vbase, q));
+        c[h] = q;
+      }
+      transpose4(v, s);  // s[k]: the four place values of stretch 4h + k
+      for (int k = 0; k < 4; ++k) store_limbs(out + start[4 * h + k] - i - 3, s[k]);
+    }
+  }
+  int64_t cs[CHAINS];
+  for (int h = 0; h < 2; ++h) {
+    alignas(32) double t[4];
+    _mm256_store_pd(t, c[h]);
+    for (int k = 0; k < 4; ++k) cs[4 * h + k] = (int64_t)t[k];
+  }
+  for (; i < len; ++i)
+    for (int r = 0; r < CHAINS; ++r) {
+      const int p = start[r] - i;
+      out[p] = (Limb)step(w[p] * scale, p, &cs[r], &worst);
+    }
+  // The last stretch also takes the places left over.
+  for (int p = start[CHAINS - 1] - len; p >= lo; --p) out[p] = (Limb)step(w[p] * scale, p, &cs[CHAINS - 1], &worst);
+  if (Checked) {
+    alignas(32) double e_hi[4], e_lo[4], x_hi[4];
+    _mm256_store_pd(e_hi, emax);
+    _mm256_store_pd(e_lo, emin);
+    _mm256_store_pd(x_hi, xmax);
+    for (int k = 0; k < 4; ++k) {
+      worst = worst > e_hi[k] ? worst : e_hi[k];
+      worst = worst > -e_lo[k] ? worst : -e_lo[k];
+      if (!(x_hi[k] < ROUND_RANGE)) worst = 1;
+    }
+    transform_round_check(worst);
+  }
+
+  int64_t below = cs[0];  // true carry out of the stretch below
+  for (int r = 1; r < CHAINS; ++r) {
+    const int end = r == CHAINS - 1 ? lo : start[r] - len + 1;
+    int64_t guess = 0, fixed = below;
+    for (int p = start[r]; p >= end && guess != fixed; --p) {
+      const double y = Checked ? w[p] * scale + 0.5 : w[p] * scale;
+      out[p] = (Limb)half(y, p, &fixed);
+      half(y, p, &guess);
+    }
+    below = guess == fixed ? cs[r] : fixed;
+  }
+  return below;
+}
+
+int64_t exact_round_run_avx2(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {
+  return round_run_wide<true, 100000>(
+      w, scale, carry, (const int32_t*)nullptr, out, hi, lo,
+      [](double x, int, int64_t* c, double* worst) { return exact_round_place(x, c, worst); },
+      [](double y, int, int64_t* c) { return exact_carry_half(y, c); });
+}
+
+int64_t trunc_round_run_avx2(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo) {
+  return round_run_wide<true, 10000>(
+      w, scale, carry, (const int16_t*)nullptr, out, hi, lo,
+      [](double x, int, int64_t* c, double* worst) { return trunc_round_place(x, c, worst); },
+      [](double y, int, int64_t* c) { return trunc_carry_half(y, c); });
+}
+
+int64_t exact_round_run_acc_avx2(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out,
+                                 int hi, int lo) {
+  return round_run_wide<true, 100000>(
+      w, scale, carry, acc, out, hi, lo,
+      [acc](double x, int p, int64_t* c, double* worst) { return exact_round_place(x, acc[p], c, worst); },
+      [acc](double y, int p, int64_t* c) { return exact_carry_half(y, acc[p], c); });
+}
+
+int64_t trunc_round_run_acc_avx2(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out,
+                                 int hi, int lo) {
+  return round_run_wide<true, 10000>(
+      w, scale, carry, acc, out, hi, lo,
+      [acc](double x, int p, int64_t* c, double* worst) { return trunc_round_place(x, acc[p], c, worst); },
+      [acc](double y, int p, int64_t* c) { return trunc_carry_half(y, acc[p], c); });
+}
+
+int64_t exact_carry_run_avx2(const double* col, int64_t carry, int32_t* out, int hi, int lo) {
+  return round_run_wide<false, 100000>(
+      col, 1.0, carry, (const int32_t*)nullptr, out, hi, lo,
+      [](double x, int, int64_t* c, double*) { return exact_carry_place(x, c); },
+      [](double x, int, int64_t* c) { return exact_carry_place(x, c); });
+}
+
+#else
+
+// Other architectures: never chosen; the portable runs.
+int64_t exact_round_run_avx2(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {
+  return exact_round_run_portable(w, scale, carry, out, hi, lo);
+}
+int64_t trunc_round_run_avx2(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo) {
+  return trunc_round_run_portable(w, scale, carry, out, hi, lo);
+}
+int64_t exact_round_run_acc_avx2(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out,
+                                 int hi, int lo) {
+  return exact_round_run_acc_portable(w, scale, carry, acc, out, hi, lo);
+}
+int64_t trunc_round_run_acc_avx2(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out,
+                                 int hi, int lo) {
+  return trunc_round_run_acc_portable(w, scale, carry, acc, out, hi, lo);
+}
+int64_t exact_carry_run_avx2(const double* col, int64_t carry, int32_t* out, int hi, int lo) {
+  return exact_carry_run_portable(col, carry, out, hi, lo);
+}
+
+#endif

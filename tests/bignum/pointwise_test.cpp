@@ -1,0 +1,64 @@
+// The pointwise products of the packed spectra: the portable loops against a
+// complex product written from the layout, and every path the machine has
+// against the portable one, double for double.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "bignum/transform.h"
+#include "fft/cpu_features.h"
+
+namespace {
+
+std::vector<double> random_spectrum(std::mt19937_64& rng, int N) {
+  std::uniform_real_distribution<double> d(-1e7, 1e7);
+  std::vector<double> v(N);
+  for (double& x : v) x = d(rng);
+  return v;
+}
+
+bool same_doubles(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0;
+}
+
+TEST(Pointwise, PortableLoopsAreTheComplexProducts) {
+  // Elements 0 and 1 real, then (re, im) pairs.
+  std::vector<double> w = {2, 3, 1, 2, -3, 0.5}, op = {5, -1, 3, -4, 2, 2};
+  transform_mul_pointwise_portable(w.data(), op.data(), 6);
+  const std::vector<double> want = {10, -3, 1 * 3 - 2 * -4, 2 * 3 + 1 * -4, -3 * 2 - 0.5 * 2, 0.5 * 2 + -3 * 2};
+  EXPECT_EQ(w, want);
+  std::vector<double> s = {2, 3, 1, 2, -3, 0.5};
+  transform_square_pointwise_portable(s.data(), 6);
+  const std::vector<double> want_sq = {4, 9, 1 - 4, 4, 9 - 0.25, -3};
+  EXPECT_EQ(s, want_sq);
+}
+
+TEST(Pointwise, EveryPathGivesThePortableDoubles) {
+  if (!cpu_has_avx2_fma()) {
+    std::printf("note: no AVX2 + FMA here, only the portable loops exist\n");
+    return;
+  }
+  const uint64_t seed = 0x70770001;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  for (int N = 2; N <= (1 << 12); N *= 2) {
+    SCOPED_TRACE(testing::Message() << "N " << N);
+    const std::vector<double> w = random_spectrum(rng, N), op = random_spectrum(rng, N);
+    std::vector<double> a = w, b = w;
+    transform_mul_pointwise_portable(a.data(), op.data(), N);
+    transform_mul_pointwise_avx2(b.data(), op.data(), N);
+    EXPECT_TRUE(same_doubles(a, b)) << "product";
+    std::vector<double> c = w, d = w, e = w;
+    transform_square_pointwise_portable(c.data(), N);
+    transform_square_pointwise_avx2(d.data(), N);
+    transform_square_pointwise(e.data(), N);
+    EXPECT_TRUE(same_doubles(c, d)) << "square";
+    EXPECT_TRUE(same_doubles(c, e)) << "square through the dispatch";
+  }
+}
+
+}  // namespace
