@@ -2,6 +2,7 @@
 #include "bignum/transform.h"
 
 #include <cassert>
+#include <cmath>
 #include <cstring>
 
 #include "bignum/fatal.h"
@@ -82,8 +83,9 @@ void transform_square_pointwise_portable(double* work, int N) {
 // loaded, scaled, given its half and checked for round-off as one vector of two
 // doubles (lane by lane the same IEEE operations as the scalar step), and the
 // two carry steps follow in the order of the place-by-place loop.  The check
-// keeps the largest and smallest x - round(x) and the largest x; the redone
-// places round the same values again and are not checked twice.
+// keeps the largest (x - round(x))^2 and the largest x, which costs the fewest
+// additions; the redone places round the same values again and are not
+// checked twice.
 
 static constexpr int ROUND_CHAINS = 8;
 static constexpr int ROUND_MIN_RUN = 32;  // shorter runs go place by place
@@ -114,7 +116,7 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
   }
   c[0] = carry;
   const Pair scale2 = {scale, scale}, half2 = {0.5, 0.5}, magic2 = {ROUND_MAGIC, ROUND_MAGIC};
-  Pair emax = {0, 0}, emin = {0, 0}, xmax = {0, 0};
+  Pair e2max = {0, 0}, xmax = {0, 0};
   int i = 0;
   for (; i + 1 < len; i += 2) {
     double y_next[ROUND_CHAINS];
@@ -125,8 +127,8 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
       x *= scale2;
       if (Checked) {
         const Pair e = x - ((x + magic2) - magic2);
-        emax = emax > e ? emax : e;
-        emin = emin < e ? emin : e;
+        const Pair e2 = e * e;
+        e2max = e2max > e2 ? e2max : e2;
         xmax = xmax > x ? xmax : x;
       }
       const Pair y = Checked ? x + half2 : x;
@@ -145,8 +147,8 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
     out[p] = (Limb)step(w[p] * scale, p, &c[ROUND_CHAINS - 1], &worst);
   if (Checked) {
     for (int k = 0; k < 2; ++k) {
-      worst = worst > emax[k] ? worst : emax[k];
-      worst = worst > -emin[k] ? worst : -emin[k];
+      const double d = std::sqrt(e2max[k]);
+      worst = worst > d ? worst : d;
       if (!(xmax[k] < ROUND_RANGE)) worst = 1;
     }
     transform_round_check(worst);

@@ -33,7 +33,8 @@
 // truncated stage); anything above ROUND_LIMIT means the transform went wrong
 // (a hardware fault on a sound build, or operands past the precision limit),
 // and the pass stops the process with "error05\n".  A value of 2^51 or more,
-// where a double holds no half, fails as well.
+// where a double holds no half, fails as well, and so do NaNs, which spread
+// over the whole of a transform and so end every stretch of places.
 #pragma once
 #include <cmath>
 #include <cstdint>

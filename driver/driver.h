@@ -7,9 +7,25 @@
 // out[i] := a[i] - b[i] for i = 131071 .. 0 in base 10^8, borrow moving toward
 // word 0 and dropped after it.  out may be a or b.
 void fixed8_sub(const Fixed8* a, const Fixed8* b, Fixed8* out);
+// Fractional digits written to the file.
+constexpr int DIGITS_WRITTEN = 0xfffec;  // 1048556
+
 // Writes "kx_pi.txt" in the working directory: "PI=3.\n\n" and the first
-// 1048556 fractional digits of v.  Ends the process with "file open error!\n"
-// or "file write error!\n" (exit 1) when the file cannot be opened or written.
+// 1048556 fractional digits of v.  Before the file is opened the digits are
+// checked against those of a sound run: on a mismatch the process ends with
+// "digit check error!\n" (exit 1) and the file is not touched.  Ends the process
+// with "file open error!\n" or "file write error!\n" (exit 1) when the file
+// cannot be opened or written.
 void write_digits_file(const Fixed8* v);
+// The steps of write_digits_file.  digit[1 .. 1048568] := the eight digits of
+// each of v[1 .. 131071], most significant first (digit needs 1048569 entries).
+void digits_expand(const Fixed8* v, int16_t* digit);
+// Writes kx_pi.txt from digit[1 .. 1048556] as write_digits_file does, unchecked.
+void write_digits_text(const int16_t* digit);
+// 64-bit digest of digit[1 .. 1048556] (each 0..9); digit[0] and digits after
+// 1048556 are not read.
+uint64_t digits_digest(const int16_t* digit);
+// digits_digest(digit) is that of pi's first 1048556 fractional digits.
+bool digits_check(const int16_t* digit);
 // Milliseconds of wall-clock time since the first call; only differences are used.
 int64_t clock_ms();

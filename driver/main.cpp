@@ -6,6 +6,7 @@
 // frac(32 atan(1/10)) = 0.1893... exceeds 0.0167... + 0.0310..., the two
 // subtractions give the fractional part of pi with no borrow out of word 1.
 // The integer digit 3 is the digit file's header.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,9 +14,19 @@
 #include "driver/driver.h"
 #include "series/series.h"
 
+// True when everything given to standard output so far has reached it.
+static bool console_written() { return fflush(stdout) == 0 && ferror(stdout) == 0; }
+
 int main() {
+#ifdef SIGXFSZ
+  // Past a file size limit a write then fails with its error ("file write
+  // error!") instead of the signal ending the process.
+  signal(SIGXFSZ, SIG_IGN);
+#endif
   fputs("kxpi: 1048556 digits of pi\n", stdout);
-  fflush(stdout);
+  // A console that takes nothing (closed, or a full device) could not show the
+  // result either: stop before the work, with nothing left to print to.
+  if (!console_written()) return 1;
   const int64_t t0 = clock_ms();
   // Cleared, so that the never-computed word 0 takes part in the subtractions
   // as a defined value.
@@ -35,5 +46,5 @@ int main() {
   printf("time is %.2f sec.\n", (double)(t1 - t0) * 0.001);
   free(P);
   free(Q);
-  return 0;
+  return console_written() ? 0 : 1;
 }

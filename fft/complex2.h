@@ -42,6 +42,19 @@ static inline C2 cx_mul_i(C2 a) { return (C2)((C2Bits)cx_swap(a) ^ C2Bits{kSignB
 template <class V>
 static inline V cx_pack_as(C2 a, C2 b);
 
+// One step of a factor recurrence, x + swap(y) s, for a body working on
+// registers of V: here each product is rounded before the sum; the wide
+// vocabulary (fft/complex4.h) fuses them.
+template <class V>
+static inline C2 cx_advance(C2 x, C2 y, C2 s) {
+  return x + cx_swap(y) * s;
+}
+// a b + c for a body working on registers of V, rounded as cx_advance is.
+template <class V>
+static inline double mul_add(double a, double b, double c) {
+  return a * b + c;
+}
+
 // A factor w = (wr, wi) held as the four vectors a product needs:
 // lo = (wr, wr), hi = (wi, wi), nlo = (-wr, wr), nhi = (-wi, wi).
 template <class V>

@@ -1,12 +1,20 @@
 // Two complex values per 256-bit register: C4 = (re0, im0, re1, im1), for the
-// files of fft/ built for AVX2 (*_avx2.cpp) only.
+// files of fft/ built for AVX2 and FMA (*_avx2.cpp) only.
 //
 // The same vocabulary as fft/complex2.h (cx_load_as, cx_swap, cx_mul_i, cx_factor,
-// ...) lane by lane, so a body written once against it computes, for each of
-// the two values, exactly the operations of the one-value version and rounds
-// them alike.  Internal linkage, as there.
+// ...) lane by lane.  Sums, differences, sign and lane moves round as there.
+// Two operations are fused here, for one and two values per register alike:
+// the complex product by a factor, (a + i b)(c + i d) = (ac - (bd), bc + (ad))
+// with ac and bc exact inside one fused multiply-add (one vfmaddsub), and the
+// recurrence step x + swap(y) s (one vfmadd).  They are written as intrinsics,
+// so every compiler emits the same instructions; the files are built without
+// contraction, so nothing else is fused.  Results agree with the portable
+// path's to rounding, no longer bit for bit.  Internal linkage, as there.
 #pragma once
 
+#include <immintrin.h>
+
+#include <cmath>
 #include <cstring>
 
 #include "fft/complex2.h"
@@ -34,4 +42,36 @@ static inline CxFactor<C4> cx_factor(C4 w) {
   const C4Bits flip = {kSignBit, 0, kSignBit, 0};
   C4 lo = __builtin_shufflevector(w, w, 0, 0, 2, 2), hi = __builtin_shufflevector(w, w, 1, 1, 3, 3);
   return {lo, hi, (C4)((C4Bits)lo ^ flip), (C4)((C4Bits)hi ^ flip)};
+}
+
+// ---- Fused products (FMA) ----
+//
+// fmaddsub(a, b, c) = (a0 b0 - c0, a1 b1 + c1, ...): with c = swap(v) hi the
+// real lanes get vr wr - vi wi and the imaginary ones vi wr + vr wi.  These
+// overloads are declared before fft/butterfly.h's generic cx_mul, so every
+// body built here uses them.
+
+// v w
+static inline C2 cx_mul(C2 v, const CxFactor<C2>& f) {
+  return (C2)_mm_fmaddsub_pd((__m128d)v, (__m128d)f.lo, (__m128d)(cx_swap(v) * f.hi));
+}
+static inline C4 cx_mul(C4 v, const CxFactor<C4>& f) {
+  return (C4)_mm256_fmaddsub_pd((__m256d)v, (__m256d)f.lo, (__m256d)(cx_swap(v) * f.hi));
+}
+// v (i conj w) = v (wi + i wr)
+static inline C2 cx_mul_i_conj(C2 v, const CxFactor<C2>& f) {
+  return (C2)_mm_fmaddsub_pd((__m128d)v, (__m128d)f.hi, (__m128d)(cx_swap(v) * f.lo));
+}
+static inline C4 cx_mul_i_conj(C4 v, const CxFactor<C4>& f) {
+  return (C4)_mm256_fmaddsub_pd((__m256d)v, (__m256d)f.hi, (__m256d)(cx_swap(v) * f.lo));
+}
+// Recurrence step x + swap(y) s, one rounding per lane.
+template <>
+inline C2 cx_advance<C4>(C2 x, C2 y, C2 s) {
+  return (C2)_mm_fmadd_pd((__m128d)cx_swap(y), (__m128d)s, (__m128d)x);
+}
+// a b + c, one rounding.
+template <>
+inline double mul_add<C4>(double a, double b, double c) {
+  return std::fma(a, b, c);  // one vfmadd under -mfma
 }

@@ -71,11 +71,12 @@ void bitrev_swap16_negidx(double* a);     // 32 doubles: out[p] = in[rev((16 - p
 void bitrev_swap8(double* a);             // 16 doubles: out[p] = in[rev(p)]
 void bitrev_swap8_negidx(double* a);      // 16 doubles: out[p] = in[rev((8 - p) mod 8)]
 
-// ---- Wide twins (x86-64 with GCC or Clang; built with -mavx2) ----
+// ---- Wide twins (x86-64 with GCC or Clang; built with -mavx2 -mfma) ----
 //
-// The same contracts as the routines above, and bit-identical results: the
-// same operations on every value, two complex values per 256-bit register,
-// no fused multiply-add.  Called only when the CPU has AVX2, through real_dft's
+// The same contracts as the routines above, with results equal to rounding:
+// the same operations on every value, two complex values per 256-bit register,
+// except that complex products and factor recurrences are fused multiply-adds
+// (fft/complex4.h).  Called only when the CPU has AVX2 and FMA, through real_dft's
 // one choice of path; the routines not listed here serve both paths.
 
 void real_post_forward_avx2(int n, double* a);

@@ -1,7 +1,7 @@
 // The 16- and 8-point kernels, written once.  Private to fft/: fft/kernels.cpp
 // builds them for the portable path and fft/kernels_avx2.cpp for AVX2 (the
-// same one-value-per-register code in VEX encoding: the same operations, so
-// the same results).
+// same one-value-per-register code in VEX encoding, its products by the
+// literal factors fused there, so the results agree to rounding).
 //
 // They are one split-radix step written out (the same
 // butterflies as the split stages, with literal factors) followed by 4- or

@@ -1,6 +1,6 @@
 // The 16- and 8-point kernels for CPUs with AVX2: the bodies of
-// fft/kernel_body.h built with -mavx2 (VEX encoding, no fused multiply-add),
-// bit-identical to the portable kernels.
+// fft/kernel_body.h built with -mavx2 -mfma (VEX encoding, the products by
+// literal factors fused), equal to the portable kernels to rounding.
 
 #include "fft/fft_internal.h"
 #include "fft/kernel_body.h"

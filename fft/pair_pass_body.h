@@ -1,7 +1,8 @@
 // The real DFT's pair pass written once for a register of one or two complex
 // values.  Private to fft/: fft/real_dft.cpp instantiates it for C2, and
 // fft/real_pairs_avx2.cpp for C4; both do the same operations on every pair,
-// so their results are identical.
+// the wide one with its products and recurrence steps fused (mul_add,
+// cx_mul of fft/complex4.h), so their results agree to rounding.
 //
 // With two values per register, the step's pairs k - 1 and k are one register
 // (doubles 2k-2 .. 2k+1) with the twiddles (E, D), and their mirrors the
@@ -68,16 +69,16 @@ static inline void real_pair_pass(int n, double* a) {
   auto step = [&](PairRun& r, int k) __attribute__((always_inline)) {
     if constexpr (sizeof(V) == sizeof(C2)) {
       real_pair(a, 2 * k, n - 2 * k, r.dr, sgn(r.di));
-      r.er = r.er + sigma * r.di;
-      r.ei = r.ei + sigma * (0.5 - r.dr);
+      r.er = mul_add<V>(sigma, r.di, r.er);
+      r.ei = mul_add<V>(sigma, (0.5 - r.dr), r.ei);
       real_pair(a, 2 * k - 2, n - 2 * k + 2, r.er, sgn(r.ei));
     } else {
-      r.er = r.er + sigma * r.di;
-      r.ei = r.ei + sigma * (0.5 - r.dr);
+      r.er = mul_add<V>(sigma, r.di, r.er);
+      r.ei = mul_add<V>(sigma, (0.5 - r.dr), r.ei);
       real_pair2<V>(a, 2 * k - 2, n - 2 * k, r.er, sgn(r.ei), r.dr, sgn(r.di));
     }
-    r.dr = r.dr + sigma * r.ei;
-    r.di = r.di + sigma * (0.5 - r.er);
+    r.dr = mul_add<V>(sigma, r.ei, r.dr);
+    r.di = mul_add<V>(sigma, (0.5 - r.er), r.di);
   };
   PairRun ra = start(n / 4);
   int kb = n / 4;

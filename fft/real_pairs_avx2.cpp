@@ -1,7 +1,7 @@
 // The real DFT's pair passes for CPUs with AVX2: the body of
 // fft/pair_pass_body.h with two complex values per 256-bit register.  Built
-// with -mavx2 and called only when the CPU has AVX2; bit-identical to the
-// portable passes (no fused multiply-add, the same operations on every pair).
+// with -mavx2 -mfma and called only when the CPU has AVX2 and FMA; equal to
+// the portable passes to rounding (products and recurrence steps fused).
 
 #include "fft/complex4.h"
 #include "fft/fft_internal.h"

@@ -1,7 +1,8 @@
 // The split stages written once for a register of one or two complex values.
 // Private to fft/: fft/stages.cpp instantiates it for C2 (the portable path),
 // fft/stages_avx2.cpp for C4 (AVX2); both do the same operations on every
-// value, so their results are identical.
+// value, the wide one with its products and recurrence steps fused (cx_mul,
+// cx_advance of fft/complex4.h), so their results agree to rounding.
 //
 // With two values per register the loop step's four indices k, k+1 and the
 // mirrors q-k-1, q-k are two register groups: (x[k], x[k+1]) with the factors
@@ -154,15 +155,15 @@ static inline void stage_plain_body(int s, double* x, double c1, double s1) {
   const double sig1 = 2 * s1;
   const double sig3 = 2 * (t1 * c1 - s1);
   // E: index k-1 (then k+1), D: index k, for w^k (1) and w^3k (3), as (re, im).
-  // X + swap(Y) (-sig, sig) = (X.r - sig Y.i, X.i + sig Y.r): the recurrence step.
+  // cx_advance(X, Y, (-sig, sig)) = (X.r - sig Y.i, X.i + sig Y.r): the recurrence step.
   const C2 step1 = {-sig1, sig1}, step3 = {-sig3, sig3};
   C2 e1 = {1, 0}, e3 = {1, 0}, d1 = {c1, s1}, d3 = triple_angle(d1);
   int kb = 0;
   for (;;) {
     const int kend = kb + 64 < l8 - 2 ? kb + 64 : l8 - 2;
     for (int k = kb + 1; k < kend; k += 2) {
-      e1 = e1 + cx_swap(d1) * step1;
-      e3 = e3 + cx_swap(d3) * step3;
+      e1 = cx_advance<V>(e1, d1, step1);
+      e3 = cx_advance<V>(e3, d3, step3);
       if constexpr (sizeof(V) == sizeof(C2)) {
         const CxFactor<C2> fd1 = cx_factor(d1), fd3 = cx_factor(d3);
         const CxFactor<C2> fe1 = cx_factor(e1), fe3 = cx_factor(e3);
@@ -173,8 +174,8 @@ static inline void stage_plain_body(int s, double* x, double c1, double s1) {
                                      factor_of<V>(d3, e3), factor_of<V>(e1, d1),
                                      factor_of<V>(e3, d3));
       }
-      d1 = d1 + cx_swap(e1) * step1;
-      d3 = d3 + cx_swap(e3) * step3;
+      d1 = cx_advance<V>(d1, e1, step1);
+      d3 = cx_advance<V>(d3, e3, step3);
     }
     if (kend == l8 - 2) break;
     kb = kend;
@@ -224,10 +225,10 @@ static inline void stage_shifted_body(int s, double* x, double c1, double s1) {
   for (;;) {
     const int kend = kb + 64 < l8 - 2 ? kb + 64 : l8 - 2;
     for (int k = kb + 1; k < kend; k += 2) {
-      eu = eu + cx_swap(du) * step1;
-      ev = ev + cx_swap(dv) * step1;
-      eu3 = eu3 + cx_swap(du3) * step3;
-      ev3 = ev3 + cx_swap(dv3) * step3;
+      eu = cx_advance<V>(eu, du, step1);
+      ev = cx_advance<V>(ev, dv, step1);
+      eu3 = cx_advance<V>(eu3, du3, step3);
+      ev3 = cx_advance<V>(ev3, dv3, step3);
       if constexpr (sizeof(V) == sizeof(C2)) {
         const ShiftedFactors<C2> fd = shifted_factors<C2>(du, dv, du3, dv3, du, dv, du3, dv3);
         const ShiftedFactors<C2> fe = shifted_factors<C2>(eu, ev, eu3, ev3, eu, ev, eu3, ev3);
@@ -238,10 +239,10 @@ static inline void stage_shifted_body(int s, double* x, double c1, double s1) {
                                  shifted_factors<V>(du, dv, du3, dv3, eu, ev, eu3, ev3),
                                  shifted_factors<V>(eu, ev, eu3, ev3, du, dv, du3, dv3));
       }
-      du = du + cx_swap(eu) * step1;
-      dv = dv + cx_swap(ev) * step1;
-      du3 = du3 + cx_swap(eu3) * step3;
-      dv3 = dv3 + cx_swap(ev3) * step3;
+      du = cx_advance<V>(du, eu, step1);
+      dv = cx_advance<V>(dv, ev, step1);
+      du3 = cx_advance<V>(du3, eu3, step3);
+      dv3 = cx_advance<V>(dv3, ev3, step3);
     }
     if (kend == l8 - 2) break;
     kb = kend;

@@ -1,8 +1,9 @@
 // The split stages for CPUs with AVX2: the bodies of fft/stage_body.h with two
-// complex values per 256-bit register.  This file alone is built with -mavx2;
-// it is called only when the CPU has AVX2 (see real_dft's path choice).
-// Results are bit-identical to the portable stages: no fused multiply-add is
-// enabled here, and every value goes through the same operations.
+// complex values per 256-bit register.  This file alone is built with -mavx2
+// -mfma; it is called only when the CPU has AVX2 and FMA (see real_dft's path
+// choice).  Results equal the portable stages' to rounding: the complex
+// products and recurrence steps are fused multiply-adds, written as
+// intrinsics in fft/complex4.h; nothing else is contracted.
 
 #include "fft/complex4.h"
 #include "fft/fft_internal.h"

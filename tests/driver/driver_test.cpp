@@ -1,9 +1,12 @@
-// fixed8_sub and the digit file writer.
+// fixed8_sub, the digit file writer and its known-answer check, the clock,
+// and the test SHA-256.
 #include <gmp.h>
 #include <gtest/gtest.h>
+#include <mpfr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +14,11 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/driver.h"
+#include "tests/driver/sha256.h"
 
 namespace {
 
@@ -98,6 +103,13 @@ TEST(Fixed8Sub, RandomAgainstGmpAndAliasing) {
 
 // ---- the digit file ----
 
+// The layout of any vector: expansion and writing without the known-answer check.
+void write_unchecked(const std::vector<Fixed8>& v) {
+  std::vector<int16_t> digit(1048569, -1);
+  digits_expand(v.data(), digit.data());
+  write_digits_text(digit.data());
+}
+
 class WriteDigitsFile : public testing::Test {
  protected:
   void SetUp() override {
@@ -132,7 +144,7 @@ TEST_F(WriteDigitsFile, LayoutOfASyntheticVector) {
   v[2] = 7;  // leading zeros of a word are digits
   v[3] = 0;
   v[FIXED8_WORDS] = 99999999;
-  write_digits_file(v.data());
+  write_unchecked(v);
   const std::string got = read_file();
 
   std::string digits;
@@ -166,7 +178,7 @@ TEST_F(WriteDigitsFile, ReplacesAnExistingFile) {
     f << std::string(2000000, 'x');
   }
   std::vector<Fixed8> v = vec(0);
-  write_digits_file(v.data());
+  write_unchecked(v);
   const std::string got = read_file();
   ASSERT_EQ(got.size(), 1154467u);
   EXPECT_EQ(got.find('x'), std::string::npos);
@@ -179,31 +191,147 @@ TEST_F(WriteDigitsFile, OpenFailureDeathTest) {
   EXPECT_EXIT(
       {
         dup2(2, 1);
-        write_digits_file(v.data());
+        write_unchecked(v);
       },
       testing::ExitedWithCode(1), "^file open error!\n$");
 }
 
 TEST_F(WriteDigitsFile, WriteFailureDeathTest) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full (a Linux device) to fail the writes";
   std::filesystem::create_symlink("/dev/full", "kx_pi.txt");
   std::vector<Fixed8> v = vec(0);
   EXPECT_EXIT(
       {
         dup2(2, 1);
-        write_digits_file(v.data());
+        write_unchecked(v);
       },
       testing::ExitedWithCode(1), "^file write error!\n$");
 }
 
-TEST(ClockMs, StartsNearZeroAndNeverGoesBack) {
+// A 50 ms sleep reads 50 ... 1000 ms (a clock in seconds reads 0, one in
+// microseconds 50000), and the readings never go back.
+TEST(ClockMs, CountsMillisecondsAndNeverGoesBack) {
   const int64_t a = clock_ms();
   EXPECT_GE(a, 0);
-  int64_t prev = a;
-  for (int i = 0; i < 1000; i++) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const int64_t b = clock_ms();
+  EXPECT_GE(b - a, 50);
+  EXPECT_LE(b - a, 1000);
+  int64_t prev = b;
+  for (int i = 0; i < 100000; i++) {
     const int64_t t = clock_ms();
     ASSERT_GE(t, prev);
     prev = t;
   }
+}
+
+// ---- SHA-256, against the standard's examples ----
+
+TEST(Sha256, KnownVectors) {
+  EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(sha256_hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(sha256_hex(std::string(1000000, 'a')),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  // 55, 56 and 64 bytes: the padding takes one or two blocks.
+  EXPECT_EQ(sha256_hex(std::string(55, 'x')).size(), 64u);
+  EXPECT_NE(sha256_hex(std::string(55, 'x')), sha256_hex(std::string(56, 'x')));
+}
+
+// ---- the known-answer check of the digits ----
+
+const char* const PI_FILE_SHA256 = "3dbdb97a128cb0dfaecd7de40106a3bc5103e2e974cb202b0720c4737a7531bf";
+
+// Pi's fractional digits 1 .. 1048568 from MPFR, as the Fixed8 vector a sound
+// run ends with (word j = digits 8j-7 .. 8j) and as expanded digits.
+struct PiDigits {
+  std::vector<Fixed8> words;
+  std::vector<int16_t> digit;  // digit[k] = fractional digit k, entries 1 .. 1048568
+};
+
+const PiDigits& pi_digits() {
+  static const PiDigits pi = [] {
+    const int n = 8 * FIXED8_WORDS;  // 1048568
+    mpfr_t x;
+    mpfr_init2(x, (mpfr_prec_t)((n + 40) * 3.33));
+    mpfr_const_pi(x, MPFR_RNDZ);
+    mpfr_exp_t e = 0;
+    char* s = mpfr_get_str(nullptr, &e, 10, n + 20, x, MPFR_RNDZ);  // "31415..."
+    PiDigits p;
+    p.words.assign(WORDS, 0);
+    p.digit.assign(n + 1, 0);
+    for (int k = 1; k <= n; k++) p.digit[k] = (int16_t)(s[k] - '0');
+    for (int j = 1; j <= FIXED8_WORDS; j++)
+      for (int i = 0; i < 8; i++) p.words[j] = p.words[j] * 10 + p.digit[8 * j - 7 + i];
+    mpfr_free_str(s);
+    mpfr_clear(x);
+    return p;
+  }();
+  return pi;
+}
+
+TEST(DigitCheck, TrueDigitsPass) {
+  const PiDigits& pi = pi_digits();
+  // The digits are pi's: their file text has the known digest.
+  std::string text = "PI=3.\n\n";
+  for (int k = 1; k <= DIGITS_WRITTEN; k++) {
+    text += (char)('0' + pi.digit[k]);
+    text += k % 1000 == 0 ? "\n\n" : k % 50 == 0 ? "\n" : k % 10 == 0 ? " " : "";
+  }
+  text += "\n";
+  ASSERT_EQ(sha256_hex(text), PI_FILE_SHA256);
+  EXPECT_TRUE(digits_check(pi.digit.data()));
+  // Expanding the words gives the same digits.
+  std::vector<int16_t> d(1048569, -1);
+  digits_expand(pi.words.data(), d.data());
+  EXPECT_TRUE(std::equal(d.begin() + 1, d.end(), pi.digit.begin() + 1));
+  EXPECT_TRUE(digits_check(d.data()));
+}
+
+TEST(DigitCheck, OneDigitChangedFails) {
+  std::vector<int16_t> d = pi_digits().digit;
+  // The first digit, one in the middle, the last written one, and the first
+  // and last of two neighbouring four-digit words.
+  for (int k : {1, 524278, DIGITS_WRITTEN, 4, 5, DIGITS_WRITTEN - 3})
+    for (int16_t v = 0; v <= 9; v++) {
+      const int16_t old = d[k];
+      if (v == old) continue;
+      d[k] = v;
+      EXPECT_FALSE(digits_check(d.data())) << "digit " << k << " set to " << v;
+      d[k] = old;
+    }
+  // Two neighbouring digits swapped.
+  std::swap(d[1000], d[1001]);
+  ASSERT_NE(d[1000], d[1001]);
+  EXPECT_FALSE(digits_check(d.data()));
+}
+
+// Only the written digits are checked: digit 0 and the 12 computed digits
+// after 1048556, which the file never shows and which need not all be right,
+// do not count.
+TEST(DigitCheck, UnwrittenDigitsDoNotCount) {
+  std::vector<int16_t> d = pi_digits().digit;
+  d[0] = 7;
+  for (int k = DIGITS_WRITTEN + 1; k <= 8 * FIXED8_WORDS; k++) d[k] = (int16_t)((d[k] + 3) % 10);
+  EXPECT_TRUE(digits_check(d.data()));
+}
+
+TEST_F(WriteDigitsFile, WritesPiAndNothingElseDeathTest) {
+  const PiDigits& pi = pi_digits();
+  write_digits_file(pi.words.data());
+  const std::string good = read_file();
+  EXPECT_EQ(sha256_hex(good), PI_FILE_SHA256);
+  // One word off by one in its last digit: no file is opened, the old one stays.
+  std::vector<Fixed8> bad = pi.words;
+  bad[65536] += bad[65536] % 10 == 9 ? -1 : 1;
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        write_digits_file(bad.data());
+      },
+      testing::ExitedWithCode(1), "^digit check error!\n$");
+  EXPECT_TRUE(read_file() == good);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The whole program, run as a child process in a fresh directory: the digit
 // file's digest, the console output, the exit status, the peak memory, and the
-// fault paths (file cannot be created, cannot be written, memory refused).
+// fault paths (file cannot be created or written, memory refused, a console
+// that takes nothing, a file size limit, and faults in a transform that the
+// round-off and digit checks must stop).  In the sanitizer build only the
+// sound run is tried.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,9 +15,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
+
+#include "tests/driver/sha256.h"
 
 #ifndef KXPI_BINARY
 #error "KXPI_BINARY must name the kxpi executable"
@@ -25,24 +29,43 @@ namespace {
 struct ChildRun {
   int status = -1;      // exit status, or -1 if not a normal exit
   std::string out;      // standard output
-  long maxrss_kb = 0;   // peak resident set of the child
+  long maxrss_kb = 0;   // peak resident set of the child (KB on Linux)
 };
 
-// Runs kxpi in dir with standard output captured; as_limit > 0 caps the
-// child's address space (bytes) before exec.
-ChildRun run_kxpi(const std::filesystem::path& dir, rlim_t as_limit = 0) {
+enum class Console { Captured, DevFull, Closed };
+
+struct RunOptions {
+  const char* binary = KXPI_BINARY;
+  Console console = Console::Captured;
+  rlim_t as_limit = 0;     // > 0: address-space limit in bytes
+  rlim_t fsize_limit = 0;  // > 0: file size limit in bytes
+};
+
+// Runs the program in dir, standard output captured (or sent to /dev/full, or
+// closed), with the limits set before exec.
+ChildRun run_kxpi(const std::filesystem::path& dir, const RunOptions& o = {}) {
   const std::filesystem::path out_path = dir.parent_path() / (dir.filename().string() + ".stdout");
   ChildRun r;
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(101);
-    int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || dup2(fd, 1) < 0) _exit(102);
-    if (as_limit > 0) {
-      struct rlimit lim = {as_limit, as_limit};
+    if (o.console == Console::Closed) {
+      close(1);
+    } else {
+      const int fd = o.console == Console::DevFull ? open("/dev/full", O_WRONLY)
+                                                   : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, 1) < 0) _exit(102);
+      close(fd);
+    }
+    if (o.as_limit > 0) {
+      struct rlimit lim = {o.as_limit, o.as_limit};
       if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(103);
     }
-    execl(KXPI_BINARY, KXPI_BINARY, (char*)nullptr);
+    if (o.fsize_limit > 0) {
+      struct rlimit lim = {o.fsize_limit, o.fsize_limit};
+      if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(103);
+    }
+    execl(o.binary, o.binary, (char*)nullptr);
     _exit(104);
   }
   int st = 0;
@@ -58,15 +81,29 @@ ChildRun run_kxpi(const std::filesystem::path& dir, rlim_t as_limit = 0) {
   return r;
 }
 
-std::string sha256_of(const std::filesystem::path& file) {
-  const std::string cmd = "sha256sum '" + file.string() + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return "";
-  char buf[128] = {0};
-  std::string s = fgets(buf, sizeof buf, p) ? std::string(buf) : "";
-  pclose(p);
-  return s.substr(0, 64);
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream f(file, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
 }
+
+// The banner, then "time is <digits>.<two digits> sec.\n" and nothing else.
+bool is_sound_output(const std::string& out) {
+  const std::string head = "kxpi: 1048556 digits of pi\ntime is ";
+  const std::string tail = " sec.\n";
+  if (out.size() < head.size() + 4 + tail.size() || out.compare(0, head.size(), head) != 0 ||
+      out.compare(out.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  const std::string t = out.substr(head.size(), out.size() - head.size() - tail.size());
+  const size_t dot = t.find('.');
+  if (dot == std::string::npos || dot == 0 || t.size() - dot != 3) return false;
+  for (size_t i = 0; i < t.size(); i++)
+    if (i != dot && (t[i] < '0' || t[i] > '9')) return false;
+  return true;
+}
+
+const char* const PI_FILE_SHA256 = "3dbdb97a128cb0dfaecd7de40106a3bc5103e2e974cb202b0720c4737a7531bf";
 
 class WholeRun : public testing::Test {
  protected:
@@ -79,8 +116,6 @@ class WholeRun : public testing::Test {
   std::filesystem::path dir_;
 };
 
-const char* const BANNER = "kxpi: 1048556 digits of pi\n";
-
 // A replaced file of longer junk, the digest from two independent computations
 // of pi, and the program's whole console output.
 TEST_F(WholeRun, DigitsOfPi) {
@@ -90,22 +125,28 @@ TEST_F(WholeRun, DigitsOfPi) {
   }
   const ChildRun r = run_kxpi(dir_);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("kxpi: 1048556 digits of pi\ntime is [0-9]+\\.[0-9][0-9] sec\\.\n")))
+  EXPECT_TRUE(is_sound_output(r.out))
       << r.out;
-  std::ifstream f(dir_ / "kx_pi.txt", std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  const std::string text = ss.str();
+  const std::string text = read_file(dir_ / "kx_pi.txt");
   EXPECT_EQ(text.size(), 1154467u);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 22022);
   EXPECT_EQ(text.substr(0, 30), "PI=3.\n\n1415926535 8979323846 2");
-  EXPECT_EQ(sha256_of(dir_ / "kx_pi.txt"), "3dbdb97a128cb0dfaecd7de40106a3bc5103e2e974cb202b0720c4737a7531bf");
+  EXPECT_EQ(sha256_hex(text), PI_FILE_SHA256);
   // Two result vectors, the number area, the FFT scratch and the digit buffer
   // come to about 19.8 MB; the rest is the program image and the C library.
+#ifdef KXPI_SANITIZED_RUN
+  GTEST_SKIP() << "the memory peak of a sanitized program means nothing";
+#endif
+#ifndef __linux__
+  GTEST_SKIP() << "ru_maxrss is in KB on Linux only: the peak is not checked here";
+#endif
   RecordProperty("peak_resident_kb", std::to_string(r.maxrss_kb));
   EXPECT_LE(r.maxrss_kb, 24L * 1024);
   EXPECT_GT(r.maxrss_kb, 17L * 1024) << "the work areas were not all touched?";
 }
+
+#ifndef KXPI_SANITIZED_RUN
+const char* const BANNER = "kxpi: 1048556 digits of pi\n";
 
 TEST_F(WholeRun, FileCannotBeCreated) {
   std::filesystem::create_directory(dir_ / "kx_pi.txt");
@@ -115,6 +156,7 @@ TEST_F(WholeRun, FileCannotBeCreated) {
 }
 
 TEST_F(WholeRun, FileCannotBeWritten) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full (a Linux device) to fail the writes";
   std::filesystem::create_symlink("/dev/full", dir_ / "kx_pi.txt");
   const ChildRun r = run_kxpi(dir_);
   EXPECT_EQ(r.status, 1);
@@ -125,9 +167,14 @@ TEST_F(WholeRun, FileCannotBeWritten) {
 // gets as far as its banner, then 2 MB more: enough for the two result vectors
 // (0.5 MB each), not for the 8 MB number area.
 TEST_F(WholeRun, MemoryRefused) {
+#ifndef __linux__
+  GTEST_SKIP() << "RLIMIT_AS is enforced on Linux only";
+#endif
   rlim_t limit = 0;
   for (rlim_t mb = 4; mb <= 256; mb++) {
-    const ChildRun probe = run_kxpi(dir_, mb << 20);
+    RunOptions o;
+    o.as_limit = mb << 20;
+    const ChildRun probe = run_kxpi(dir_, o);
     if (probe.out.rfind(BANNER, 0) == 0) {
       limit = (mb + 2) << 20;
       break;
@@ -135,10 +182,90 @@ TEST_F(WholeRun, MemoryRefused) {
   }
   ASSERT_GT(limit, 0u) << "the program never started under an address-space limit";
   RecordProperty("address_space_limit_mb", std::to_string(limit >> 20));
-  const ChildRun r = run_kxpi(dir_, limit);
+  RunOptions o;
+  o.as_limit = limit;
+  const ChildRun r = run_kxpi(dir_, o);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, std::string(BANNER) + "Memory Allocation Failure!\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "kx_pi.txt"));
 }
+
+// ---- console faults ----
+
+// A console that takes nothing: the run stops after the banner's failed write,
+// exit 1, and no file is written.
+void expect_console_failure(const std::filesystem::path& dir, Console console) {
+  RunOptions o;
+  o.console = console;
+  EXPECT_EQ(run_kxpi(dir, o).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "kx_pi.txt"));
+}
+
+TEST_F(WholeRun, ConsoleIsAFullDevice) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full (a Linux device)";
+  expect_console_failure(dir_, Console::DevFull);
+}
+
+TEST_F(WholeRun, ConsoleIsClosed) { expect_console_failure(dir_, Console::Closed); }
+
+// A file size limit below the file's 1154467 bytes: the short write is a write
+// error (no death by SIGXFSZ), and what was written is the start of the true file.
+TEST_F(WholeRun, FileSizeLimit) {
+  const ChildRun sound = run_kxpi(dir_);
+  ASSERT_EQ(sound.status, 0);
+  const std::string full = read_file(dir_ / "kx_pi.txt");
+  ASSERT_EQ(sha256_hex(full), PI_FILE_SHA256);
+  std::filesystem::remove(dir_ / "kx_pi.txt");
+
+  RunOptions o;
+  o.fsize_limit = 500000;
+  const ChildRun r = run_kxpi(dir_, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, std::string(BANNER) + "file write error!\n");
+  const std::string part = read_file(dir_ / "kx_pi.txt");
+  EXPECT_EQ(part.size(), 500000u);
+  EXPECT_TRUE(part == full.substr(0, part.size())) << "the written bytes are not a prefix of the true file";
+}
+
+// ---- the two self-checks, on test builds with one backward transform disturbed ----
+
+#ifdef KXPI_FAULT_ROUND_BINARY
+// A fault that a check must stop: the banner and the check's message, exit 1,
+// and an earlier run's kx_pi.txt left as it was.
+void expect_stopped(const std::filesystem::path& dir, const char* binary, const std::string& message) {
+  {
+    std::ofstream f(dir / "kx_pi.txt", std::ios::binary);
+    f << "PI=3.\n\nan earlier run's file\n";
+  }
+  const std::string old = read_file(dir / "kx_pi.txt");
+  RunOptions o;
+  o.binary = binary;
+  const ChildRun r = run_kxpi(dir, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, std::string(BANNER) + message);
+  EXPECT_TRUE(read_file(dir / "kx_pi.txt") == old);
+}
+
+// 0.3 off in one place: the round-off check stops the run in the product.
+TEST_F(WholeRun, RoundOffFaultStopsTheRun) { expect_stopped(dir_, KXPI_FAULT_ROUND_BINARY, "error05\n"); }
+
+// A whole unit off in one place (distance 0, invisible to the round-off check):
+// the digits are wrong, and the digit check stops the run before the file is opened.
+TEST_F(WholeRun, WrongDigitsAreNeverWritten) {
+  expect_stopped(dir_, KXPI_FAULT_DIGIT_BINARY, "digit check error!\n");
+}
+
+// 0.2 off in the same place: rounded away, the run is sound.
+TEST_F(WholeRun, RoundOffWithinTheLimitIsSound) {
+  RunOptions o;
+  o.binary = KXPI_FAULT_SMALL_BINARY;
+  const ChildRun r = run_kxpi(dir_, o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(is_sound_output(r.out)) << r.out;
+  EXPECT_EQ(sha256_hex(read_file(dir_ / "kx_pi.txt")), PI_FILE_SHA256);
+}
+#endif
+
+#endif  // KXPI_SANITIZED_RUN
 
 }  // namespace

@@ -1,14 +1,19 @@
 // Every code path the machine has, on the same inputs: the wide (AVX2) twins
 // against the portable routines, and each whole path against the long-double
-// DFT.  The wide path does the portable path's operations on every value and
-// uses no fused multiply-add, so the two must agree bit for bit; a twin that
-// reorders or contracts an operation shows as a difference here.
+// DFT.  The wide path fuses its complex products and factor recurrences (one
+// rounding instead of two), so the two agree to rounding: within log2(s) eps
+// times the rms of the output.  A twin with a wrong index, lane or sign is off
+// by the size of the values, far beyond that.  Twins without products (the
+// 8-point plain kernel) still do exactly the portable operations and must agree
+// bit for bit.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fft/fft.h"
@@ -39,6 +44,18 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
+// max |wide - port| in units of log2(s) eps rms(port), s = the number of doubles.
+double path_distance(const std::vector<double>& wide, const std::vector<double>& port) {
+  double d = 0, sq = 0;
+  for (size_t i = 0; i < port.size(); ++i) {
+    d = std::max(d, std::fabs(wide[i] - port[i]));
+    sq += port[i] * port[i];
+  }
+  const double rms = std::sqrt(sq / port.size());
+  const int lg = std::max(ref_log2(static_cast<int>(port.size())), 1);
+  return d == 0 ? 0 : d / (lg * kEps * rms);
+}
+
 TEST(Paths, ForcingPortableSwitchesAndRestores) {
   const bool wide = fft_wide_path();
   fft_force_portable(true);
@@ -47,26 +64,33 @@ TEST(Paths, ForcingPortableSwitchesAndRestores) {
   EXPECT_EQ(fft_wide_path(), wide);
 }
 
-TEST(Paths, RealDftIdenticalOnEveryPathAndWithinTheDftBound) {
+TEST(Paths, RealDftAgreesOnEveryPathAndWithinTheDftBound) {
   if (!fft_wide_path()) GTEST_SKIP() << "this CPU or build has only the portable path";
   const uint64_t seed = 9001;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
+  double worst = 0;
   for (int n = 2; n <= 1 << 19; n *= 2) {
     for (int sign : {+1, -1}) {
       SCOPED_TRACE(testing::Message() << "n " << n << " sign " << sign);
       const std::vector<double> x = ref_random(n, rng);
       const std::vector<double> wide = run_real_dft(x, sign, false);
       const std::vector<double> port = run_real_dft(x, sign, true);
-      ASSERT_TRUE(same_bits(wide, port));
+      const double dist = path_distance(wide, port);
+      worst = std::max(worst, dist);
+      ASSERT_LE(dist, 1.0);
       if (n <= 4096) {
         const std::vector<long double> want =
             sign > 0 ? ref_real_forward(n, x.data()) : ref_real_backward(n, x.data());
         ASSERT_LE(static_cast<double>(ref_max_err(wide.data(), want)), bound(n, x.data()));
+        ASSERT_LE(static_cast<double>(ref_max_err(port.data(), want)), bound(n, x.data()));
       }
     }
   }
+  RecordProperty("worst_path_distance", std::to_string(worst));
 }
+
+#ifdef KXPI_FFT_AVX2  // the wide twins are built (x86-64, GCC or Clang)
 
 // Kernels in the same shape as the sized routines: the size is their block.
 void k16p(int, double* a) { cfft_kernel16_plain(a); }
@@ -85,21 +109,22 @@ TEST(Paths, WideRoutinesMatchTheirPortableTwins) {
     void (*portable)(int, double*);
     void (*wide)(int, double*);
     int min_size, max_size;
+    bool exact;  // no fused operation: bit for bit
   };
   // Sized routines up to 2^16 doubles: restarts of every recurrence, odd and
   // even log2 n.  Kernels on random blocks, twenty each.
   const Twin twins[] = {
-      {"stage_plain", cfft_stage_plain, cfft_stage_plain_avx2, 32, 1 << 16},
-      {"stage_plain_conj", cfft_stage_plain_conj, cfft_stage_plain_conj_avx2, 32, 1 << 16},
-      {"stage_shifted", cfft_stage_shifted, cfft_stage_shifted_avx2, 32, 1 << 16},
-      {"post_forward", real_post_forward, real_post_forward_avx2, 8, 1 << 16},
-      {"pre_backward", real_pre_backward, real_pre_backward_avx2, 8, 1 << 16},
-      {"cfft_forward", cfft_forward, cfft_forward_avx2, 4, 1 << 16},
-      {"cfft_backward", cfft_backward, cfft_backward_avx2, 4, 1 << 16},
-      {"kernel16_plain", k16p, k16p_wide, 32, 32},
-      {"kernel16_shifted", k16s, k16s_wide, 32, 32},
-      {"kernel8_plain", k8p, k8p_wide, 16, 16},
-      {"kernel8_shifted", k8s, k8s_wide, 16, 16},
+      {"stage_plain", cfft_stage_plain, cfft_stage_plain_avx2, 32, 1 << 16, false},
+      {"stage_plain_conj", cfft_stage_plain_conj, cfft_stage_plain_conj_avx2, 32, 1 << 16, false},
+      {"stage_shifted", cfft_stage_shifted, cfft_stage_shifted_avx2, 32, 1 << 16, false},
+      {"post_forward", real_post_forward, real_post_forward_avx2, 8, 1 << 16, false},
+      {"pre_backward", real_pre_backward, real_pre_backward_avx2, 8, 1 << 16, false},
+      {"cfft_forward", cfft_forward, cfft_forward_avx2, 4, 1 << 16, false},
+      {"cfft_backward", cfft_backward, cfft_backward_avx2, 4, 1 << 16, false},
+      {"kernel16_plain", k16p, k16p_wide, 32, 32, false},
+      {"kernel16_shifted", k16s, k16s_wide, 32, 32, false},
+      {"kernel8_plain", k8p, k8p_wide, 16, 16, true},
+      {"kernel8_shifted", k8s, k8s_wide, 16, 16, false},
   };
   const uint64_t seed = 9002;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -113,10 +138,15 @@ TEST(Paths, WideRoutinesMatchTheirPortableTwins) {
         t.portable(s, a.data());
         t.wide(s, b.data());
         ASSERT_TRUE(b.guards_intact());
-        ASSERT_TRUE(same_bits(a.block(), b.block()));
+        if (t.exact)
+          ASSERT_TRUE(same_bits(a.block(), b.block()));
+        else
+          ASSERT_LE(path_distance(b.block(), a.block()), 1.0);
       }
     }
   }
 }
+
+#endif  // KXPI_FFT_AVX2
 
 }  // namespace
