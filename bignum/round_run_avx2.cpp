@@ -8,11 +8,13 @@
 // loaded and transposed, so that one register holds the same step of four
 // stretches, and the four steps are taken in place order.  Each lane does the
 // scalar step's IEEE operations in the scalar order, with the carry held as a
-// double (an integer below 2^53, so nothing is lost):
+// double (an integer below 2^53, so nothing is lost), and the check keeps the
+// largest squared distance and the largest x, as the portable pass does:
 //   v = y + carry [+ acc],  q = trunc(v * 1/base),  place = trunc(v) - base q,
 // y = x + 0.5 for a rounded place (x = w * scale) and y = x for an exact
 // column.  The place values and the carries are those of the scalar steps, and
 // the round-off check takes the same distances.  No fused multiply-add.
+#include <cmath>
 #include <cstring>
 
 #include "bignum/transform.h"
@@ -73,7 +75,7 @@ KXPI_AVX2 static int64_t round_run_wide(const double* w, double scale, int64_t c
 
   const __m256d vscale = _mm256_set1_pd(scale), vhalf = _mm256_set1_pd(0.5), vmagic = _mm256_set1_pd(ROUND_MAGIC);
   const __m256d vinv = _mm256_set1_pd(Base == 100000 ? 0.00001 : 0.0001), vbase = _mm256_set1_pd((double)Base);
-  __m256d emax = _mm256_setzero_pd(), emin = emax, xmax = emax;
+  __m256d e2max = _mm256_setzero_pd(), xmax = e2max;
   __m256d c[2] = {_mm256_setr_pd((double)carry, 0, 0, 0), _mm256_setzero_pd()};
   int i = 0;
   for (; i + 4 <= len; i += 4) {
@@ -91,8 +93,7 @@ KXPI_AVX2 static int64_t round_run_wide(const double* w, double scale, int64_t c
         __m256d y = _mm256_mul_pd(x[t], vscale);
         if (Checked) {
           const __m256d e = _mm256_sub_pd(y, _mm256_sub_pd(_mm256_add_pd(y, vmagic), vmagic));
-          emax = _mm256_max_pd(emax, e);
-          emin = _mm256_min_pd(emin, e);
+          e2max = _mm256_max_pd(e2max, _mm256_mul_pd(e, e));
           xmax = _mm256_max_pd(xmax, y);
           y = _mm256_add_pd(y, vhalf);
         }
@@ -120,13 +121,12 @@ KXPI_AVX2 static int64_t round_run_wide(const double* w, double scale, int64_t c
   // The last stretch also takes the places left over.
   for (int p = start[CHAINS - 1] - len; p >= lo; --p) out[p] = (Limb)step(w[p] * scale, p, &cs[CHAINS - 1], &worst);
   if (Checked) {
-    alignas(32) double e_hi[4], e_lo[4], x_hi[4];
-    _mm256_store_pd(e_hi, emax);
-    _mm256_store_pd(e_lo, emin);
+    alignas(32) double e2[4], x_hi[4];
+    _mm256_store_pd(e2, e2max);
     _mm256_store_pd(x_hi, xmax);
     for (int k = 0; k < 4; ++k) {
-      worst = worst > e_hi[k] ? worst : e_hi[k];
-      worst = worst > -e_lo[k] ? worst : -e_lo[k];
+      const double d = std::sqrt(e2[k]);
+      worst = worst > d ? worst : d;
       if (!(x_hi[k] < ROUND_RANGE)) worst = 1;
     }
     transform_round_check(worst);
