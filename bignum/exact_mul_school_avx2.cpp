@@ -6,8 +6,9 @@
 // consecutive in a zero-padded copy of b, so each row is one broadcast, four
 // loads and four fused multiply-adds.  Every product and every partial sum is
 // an integer below 2^53, so the fused and the separate forms give the same
-// exact column.  The carry pass is the portable one for 32 places or more, and
-// for fewer the same step with its carry held as a double (below).
+// exact column.  The carry pass is exact_school_carry's (exact_carry_run) for
+// 32 places or more, and for fewer the same step with its carry held as a
+// double (below).
 #include <cassert>
 
 #include "bignum/internal.h"
