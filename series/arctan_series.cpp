@@ -61,8 +61,9 @@ static constexpr size_t HUGE_PAGE_BYTES = (size_t)2 << 20;
 // Single-term counts are a multiple of 32, so the pair-term count d is a
 // multiple of 16: levels 1-4 never have a short node and their divisions are exact.
 static constexpr int TERM_MULTIPLE = 32;
-// For x = 10, 2^19 terms (the rule below would give 2^19 + 1): d = 2^18 halves
-// evenly down to one node, so the power-of-ten merges only see even counts.
+// For x = 10, 2^19 terms (the rule below would give 2^19 + 1 = 524289, rounded
+// up to 524320): d = 2^18 halves evenly down to one node, so the power-of-ten
+// merges only see even counts.
 static constexpr int TERMS_X10 = 0x80000;
 // The small divisors after levels 1-4.  Level 4 divides by 17 19 23 29 31 in
 // two passes, 7429 and then 899: their product 6678671 exceeds a limb.
