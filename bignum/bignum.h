@@ -83,7 +83,8 @@ void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* 
 // dst := leading lc limbs of A * B from la, lb leading limbs; capped to cap when lc >= cap.
 // Length word L_A + L_B, or one less if the top place is zero.  dst may be a or b.
 void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch, int cap);
-// One transform of each factor, la >= lb; 4 guard places and a tail limb.
+// One transform of each factor, la >= lb, lc <= la + lb, 2 la + 1 <= 2^19; 4 guard
+// places and a tail limb.  dst has room for lc + 2 units; dst may be a or b.
 void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch);
 // dst := leading count limbs of (first a limbs of src)^2; L = 2 L_src, minus one
 // when src's leading limb < 100.  dst may be src.

@@ -43,15 +43,17 @@ void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int 
 
 void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch) {
   assert(la >= lb && lb >= 1 && lc >= 1 && lc <= la + lb);
+  assert(same_or_separate(dst, sizeof(TruncNum) * (lc + 2), a, sizeof(TruncNum) * (la + 2)) &&
+         same_or_separate(dst, sizeof(TruncNum) * (lc + 2), b, sizeof(TruncNum) * (lb + 2)));
   const int32_t len = trunc_len_get(a) + trunc_len_get(b);
   const int N = transform_length(2 * la + 1);
   assert(2 * N + 8 <= FFT_SCRATCH_DOUBLES);
   double* work = scratch;
   double* op = scratch + N + 4;
 
-  transform_place16(work, N, a + 2, la);
+  transform_place16(work, N, trunc_limbs_at(a) + 1, la);
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
-  transform_place16(op, N, b + 2, lb);
+  transform_place16(op, N, trunc_limbs_at(b) + 1, lb);
   op[N] = op[N + 1] = op[N + 2] = op[N + 3] = 0;
   real_dft(N, 1, work);
   real_dft(N, 1, op);
