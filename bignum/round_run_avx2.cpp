@@ -9,7 +9,7 @@
 // stretches, and the four steps are taken in place order.  Each lane does the
 // scalar step's IEEE operations in the scalar order, with the carry held as a
 // double (an integer below 2^53, so nothing is lost), and the check keeps the
-// largest squared distance and the largest x, as the portable pass does:
+// largest squared distance and the largest |x|, as the portable pass does:
 //   v = y + carry [+ acc],  q = trunc(v * 1/base),  place = trunc(v) - base q,
 // y = x + 0.5 for a rounded place (x = w * scale) and y = x for an exact
 // column.  The place values and the carries are those of the scalar steps, and
@@ -75,6 +75,7 @@ KXPI_AVX2 static int64_t round_run_wide(const double* w, double scale, int64_t c
 
   const __m256d vscale = _mm256_set1_pd(scale), vhalf = _mm256_set1_pd(0.5), vmagic = _mm256_set1_pd(ROUND_MAGIC);
   const __m256d vinv = _mm256_set1_pd(Base == 100000 ? 0.00001 : 0.0001), vbase = _mm256_set1_pd((double)Base);
+  const __m256d vsign = _mm256_set1_pd(-0.0);  // the sign bit alone
   __m256d e2max = _mm256_setzero_pd(), xmax = e2max;
   __m256d c[2] = {_mm256_setr_pd((double)carry, 0, 0, 0), _mm256_setzero_pd()};
   int i = 0;
@@ -94,7 +95,7 @@ KXPI_AVX2 static int64_t round_run_wide(const double* w, double scale, int64_t c
         if (Checked) {
           const __m256d e = _mm256_sub_pd(y, _mm256_sub_pd(_mm256_add_pd(y, vmagic), vmagic));
           e2max = _mm256_max_pd(e2max, _mm256_mul_pd(e, e));
-          xmax = _mm256_max_pd(xmax, y);
+          xmax = _mm256_max_pd(xmax, _mm256_andnot_pd(vsign, y));
           y = _mm256_add_pd(y, vhalf);
         }
         __m256d u = _mm256_add_pd(y, c[h]);

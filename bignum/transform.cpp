@@ -83,14 +83,15 @@ void transform_square_pointwise_portable(double* work, int N) {
 // loaded, scaled, given its half and checked for round-off as one vector of two
 // doubles (lane by lane the same IEEE operations as the scalar step), and the
 // two carry steps follow in the order of the place-by-place loop.  The check
-// keeps the largest (x - round(x))^2 and the largest x, which costs the fewest
-// additions; the redone places round the same values again and are not
-// checked twice.
+// keeps the largest (x - round(x))^2 and the largest |x| (x with its sign bit
+// cleared), which costs the fewest additions; the redone places round the same
+// values again and are not checked twice.
 
 static constexpr int ROUND_CHAINS = 8;
 static constexpr int ROUND_MIN_RUN = 32;  // shorter runs go place by place
 
 typedef double Pair __attribute__((vector_size(16)));
+typedef int64_t PairBits __attribute__((vector_size(16)));  // the bits of a Pair
 
 // step(x, p, &carry, &worst) is one round-and-carry step at the scaled value x
 // of place p, half(y, p, &carry) its carry half at y = x + 0.5; p lets a step
@@ -116,6 +117,7 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
   }
   c[0] = carry;
   const Pair scale2 = {scale, scale}, half2 = {0.5, 0.5}, magic2 = {ROUND_MAGIC, ROUND_MAGIC};
+  const PairBits magnitude2 = {INT64_MAX, INT64_MAX};  // all bits but the sign
   Pair e2max = {0, 0}, xmax = {0, 0};
   int i = 0;
   for (; i + 1 < len; i += 2) {
@@ -129,7 +131,8 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
         const Pair e = x - ((x + magic2) - magic2);
         const Pair e2 = e * e;
         e2max = e2max > e2 ? e2max : e2;
-        xmax = xmax > x ? xmax : x;
+        const Pair ax = (Pair)((PairBits)x & magnitude2);
+        xmax = xmax > ax ? xmax : ax;
       }
       const Pair y = Checked ? x + half2 : x;
       out[p] = (Limb)half(y[1], p, &c[r]);

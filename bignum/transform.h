@@ -32,7 +32,7 @@
 // program's products stay at 0.125 or below (exact stage; 0.004 in the
 // truncated stage); anything above ROUND_LIMIT means the transform went wrong
 // (a hardware fault on a sound build, or operands past the precision limit),
-// and the pass stops the process with "error05\n".  A value of 2^51 or more,
+// and the pass stops the process with "error05\n".  A value of magnitude 2^51 or more,
 // where a double holds no half, fails as well, and so do NaNs, which spread
 // over the whole of a transform and so end every stretch of places.
 #pragma once

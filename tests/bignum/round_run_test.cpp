@@ -131,17 +131,28 @@ TEST(RoundRun, EveryPathGivesTheSamePlacesCarryAndCheck) {
 }
 
 TEST(RoundRunDeathTest, BothPathsStopPastTheLimit) {
+  // One place of a run of 200 (eight stretches of 25) set off by a fraction
+  // past the limit, or to a magnitude of 2^51 or more, where a double holds no
+  // half: a negative one must stop the run as surely as a positive one.
   const double scale = 2.0 / 4096;
-  for (int place : {200, 101, 3}) {
-    SCOPED_TRACE(testing::Message() << "disturbed place " << place);
-    std::vector<double> w(201, 12345.0 / scale);
-    w[place] += 0.3 / scale;
-    std::vector<int32_t> out(202);
-    EXPECT_EXIT(exact_round_run_portable(w.data(), scale, 0, out.data(), 200, 1), testing::ExitedWithCode(1), "");
-    if (cpu_has_avx2_fma()) {
-      EXPECT_EXIT(exact_round_run_avx2(w.data(), scale, 0, out.data(), 200, 1), testing::ExitedWithCode(1), "");
+  const struct {
+    double x;  // scaled value at the place, or 0 for 12345.3
+    const char* what;
+  } cases[] = {{0, "12345.3"}, {3.0e15, "3.0e15"}, {-3.0e15, "-3.0e15"}, {-2251799813685248.0, "-2^51"}};
+  for (const auto& t : cases)
+    for (int place : {200, 101, 3}) {
+      SCOPED_TRACE(testing::Message() << "place " << place << " set to " << t.what);
+      std::vector<double> w(201, 12345.0 / scale);
+      w[place] = t.x == 0 ? 12345.3 / scale : t.x / scale;
+      std::vector<int32_t> out32(202);
+      std::vector<int16_t> out16(202);
+      EXPECT_EXIT(exact_round_run_portable(w.data(), scale, 0, out32.data(), 200, 1), testing::ExitedWithCode(1), "");
+      EXPECT_EXIT(trunc_round_run_portable(w.data(), scale, 0, out16.data(), 200, 1), testing::ExitedWithCode(1), "");
+      if (cpu_has_avx2_fma()) {
+        EXPECT_EXIT(exact_round_run_avx2(w.data(), scale, 0, out32.data(), 200, 1), testing::ExitedWithCode(1), "");
+        EXPECT_EXIT(trunc_round_run_avx2(w.data(), scale, 0, out16.data(), 200, 1), testing::ExitedWithCode(1), "");
+      }
     }
-  }
 }
 
 }  // namespace
