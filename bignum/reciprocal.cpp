@@ -44,20 +44,24 @@ int trunc_reciprocal_schedule(int n, int* s) {
 // zeros: x's limbs 2 ... 4 are zero and D has no prime factors but 2 and 5.
 // At most a few dozen divisions, and only when the three limbs are zero.
 static bool trunc_reciprocal_exact_start(const TruncNum* d, const TruncNum* x) {
-  if (x[3] != 0 || x[4] != 0 || x[5] != 0) return false;
-  int64_t D = (((int64_t)d[2] * 10000 + d[3]) * 10000 + d[4]) * 10000 + d[5];
+  const TruncNum* dl = trunc_limbs_at(d);
+  const TruncNum* xl = trunc_limbs_at(x);
+  if (xl[2] != 0 || xl[3] != 0 || xl[4] != 0) return false;
+  int64_t D = (((int64_t)dl[1] * 10000 + dl[2]) * 10000 + dl[3]) * 10000 + dl[4];
   while (D % 2 == 0) D /= 2;
   while (D % 5 == 0) D /= 5;
   return D == 1;
 }
 
 void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double* scratch) {
-  assert(n >= 4 && d[2] != 0);
+  const TruncNum* dl = trunc_limbs_at(d);
+  TruncNum* xl = trunc_limbs_at(x);
+  assert(n >= 4 && dl[1] != 0);
 
   // ---- first approximation: 1/D to four limbs ----
   double v = 0;
   for (int k = 1; k <= 4; ++k) {
-    v = v + d[1 + k];
+    v = v + dl[k];
     v = v * 10000;
   }
   v = v * 0.0001;
@@ -70,7 +74,7 @@ void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double
   }
   for (int k = 1; k <= 4; ++k) {
     const int limb = (int)v;
-    x[1 + k] = (int16_t)limb;
+    xl[k] = (int16_t)limb;
     v = v - limb;
     v = v * 10000;
   }
@@ -95,8 +99,8 @@ void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double
 // borrow out of limb a-2 is not applied (t agrees with x before it).
 void newton_correct(TruncNum* x, const TruncNum* t, int a, int b) {
   assert(a >= 3 && b >= a);
-  TruncNum* xl = x + 1;
-  const TruncNum* tl = t + 1;
+  TruncNum* xl = trunc_limbs_at(x);
+  const TruncNum* tl = trunc_limbs_at(t);
   for (int k = b; k > a; --k) xl[k] = (int16_t)(9999 - tl[k]);
   int borrow = -1;
   for (int k = a; k >= a - 2; --k) {

@@ -26,7 +26,7 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
   int16_t* acc = reinterpret_cast<int16_t*>(scratch + 2 * N + 8);
   int16_t* sum = acc + n + 1;
 
-  transform_place16(op, N, b + 2, lb);
+  transform_place16(op, N, trunc_limbs_at(b) + 1, lb);
   real_dft(N, 1, op);
   std::memset(acc, 0, sizeof(int16_t) * (n + 1));
 
@@ -35,7 +35,7 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
   while (rem > 0) {
     const int blk = rem < N / 2 - 1 ? rem : N / 2 - 1;
     rem -= blk;
-    transform_place16(work, N, a + 2 + rem, blk);
+    transform_place16(work, N, trunc_limbs_at(a) + 1 + rem, blk);
     real_dft(N, 1, work);
     transform_mul_pointwise(work, op, N);
     real_dft(N, -1, work);

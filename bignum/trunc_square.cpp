@@ -15,12 +15,12 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
   assert(a >= 1 && count >= 1 && count <= 2 * a);
   assert(same_or_separate(dst, sizeof(TruncNum) * (count + 2), src, sizeof(TruncNum) * (a + 2)));
   const int32_t len = trunc_len_get(src);
-  const int d = src[2] < 100 ? 1 : 0;
+  const int d = trunc_limbs_at(src)[1] < 100 ? 1 : 0;
   const int N = transform_length(2 * a + 1);
   assert(N + 4 <= FFT_SCRATCH_DOUBLES);
   double* work = scratch;
 
-  transform_place16(work, N, src + 2, a);
+  transform_place16(work, N, trunc_limbs_at(src) + 1, a);
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
   real_dft(N, 1, work);
   transform_square_pointwise(work, N);

@@ -136,16 +136,16 @@ void trunc_shift(TruncNum* X, int32_t k, int cap) {
   const int32_t L = trunc_len_get(X);
   const int32_t L2 = L + k - 1;
   const int32_t from = stored(L, cap), to = stored(L2, cap);
-  if (to > from) memset(X + 2 + from, 0, (size_t)(to - from) * sizeof(TruncNum));
+  if (to > from) memset(trunc_limbs_at(X) + from + 1, 0, (size_t)(to - from) * sizeof(TruncNum));
   trunc_len_set(X, L2);
 }
 
 void trunc_pow10_double(TruncNum* P, int cap) {
   const int32_t L = trunc_len_get(P);
-  assert(P[2] == 1);
+  assert(trunc_limbs_at(P)[1] == 1);
   const int32_t L2 = 2 * L - 1;
   const int32_t from = stored(L, cap), to = stored(L2, cap);
-  if (to > from) memset(P + 2 + from, 0, (size_t)(to - from) * sizeof(TruncNum));
+  if (to > from) memset(trunc_limbs_at(P) + from + 1, 0, (size_t)(to - from) * sizeof(TruncNum));
   trunc_len_set(P, L2);
 }
 
