@@ -3,7 +3,7 @@
 # configuration:
 #   test             Release build: unit tests and whole-run tests
 #   sanitize         AddressSanitizer + UndefinedBehaviorSanitizer build,
-#                    assertions on: unit tests
+#                    assertions on: unit tests and one sound whole run
 #   clang-test, clang-sanitize   the same two with clang++, where it is installed
 # Exits 0 when every configuration built and passed.
 set -uo pipefail

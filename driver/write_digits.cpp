@@ -21,7 +21,7 @@ void write_digits_text(const int16_t* digit) {
   FILE* f = fopen("kx_pi.txt", "w");
   if (f == nullptr) fatal_exit("file open error!\n");
   fputs("PI=3.\n\n", f);
-  // A digit 0..9 written with "%d" is the single character '0' + digit.
+  // Each digit 0..9 is written as the character '0' + digit.
   for (int k = 1; k <= DIGITS_WRITTEN; k++) {
     putc('0' + digit[k], f);
     if (k % 1000 == 0)

@@ -132,14 +132,20 @@ TEST_F(WholeRun, DigitsOfPi) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 22022);
   EXPECT_EQ(text.substr(0, 30), "PI=3.\n\n1415926535 8979323846 2");
   EXPECT_EQ(sha256_hex(text), PI_FILE_SHA256);
-  // Two result vectors, the number area, the FFT scratch and the digit buffer
-  // come to about 19.8 MB; the rest is the program image and the C library.
+}
+
+// The peak resident memory of a sound run: two result vectors, the number
+// area, the FFT scratch, the digit buffer, the program image and the C library,
+// measured at 20396 to 20508 KiB (about 20.0 MiB).
+TEST_F(WholeRun, MemoryPeak) {
 #ifdef KXPI_SANITIZED_RUN
   GTEST_SKIP() << "the memory peak of a sanitized program means nothing";
 #endif
 #ifndef __linux__
   GTEST_SKIP() << "ru_maxrss is in KB on Linux only: the peak is not checked here";
 #endif
+  const ChildRun r = run_kxpi(dir_);
+  ASSERT_EQ(r.status, 0);
   RecordProperty("peak_resident_kb", std::to_string(r.maxrss_kb));
   EXPECT_LE(r.maxrss_kb, 24L * 1024);
   EXPECT_GT(r.maxrss_kb, 17L * 1024) << "the work areas were not all touched?";
