@@ -47,8 +47,8 @@ struct Avx2 {
   static void stage_shifted_at(int s, double* a, double c, double sn) {
     cfft_stage_shifted_at_avx2(s, a, c, sn);
   }
-  static void swap(int n, double* a) { bitrev_swap(n, a); }
-  static void swap_conj(int n, double* a) { bitrev_swap_conj(n, a); }
+  static void swap(int n, double* a) { bitrev_swap_avx2(n, a); }
+  static void swap_conj(int n, double* a) { bitrev_swap_conj_avx2(n, a); }
   static void kernel16_plain(double* a) { cfft_kernel16_plain_avx2(a); }
   static void kernel16_shifted(double* a) { cfft_kernel16_shifted_avx2(a); }
   static void kernel8_plain(double* a) { cfft_kernel8_plain_avx2(a); }

@@ -6,8 +6,8 @@
 // eps times the rms of the output from the exact values, so they differ by at
 // most twice that (0.82 seen).  A twin with a wrong index, lane or sign is off
 // by the size of the values, far beyond that.  Twins without products (the
-// 8-point plain kernel) still do exactly the portable operations and must agree
-// bit for bit.
+// 8-point plain kernel, the bit reversals) still do exactly the portable
+// operations and must agree bit for bit.
 
 #include <gtest/gtest.h>
 
@@ -123,6 +123,8 @@ TEST(Paths, WideRoutinesMatchTheirPortableTwins) {
       {"pre_backward", real_pre_backward, real_pre_backward_avx2, 8, 1 << 16, false},
       {"cfft_forward", cfft_forward, cfft_forward_avx2, 4, 1 << 16, false},
       {"cfft_backward", cfft_backward, cfft_backward_avx2, 4, 1 << 16, false},
+      {"bitrev_swap", bitrev_swap, bitrev_swap_avx2, 64, 1 << 16, true},
+      {"bitrev_swap_conj", bitrev_swap_conj, bitrev_swap_conj_avx2, 64, 1 << 16, true},
       {"kernel16_plain", k16p, k16p_wide, 32, 32, false},
       {"kernel16_shifted", k16s, k16s_wide, 32, 32, false},
       {"kernel8_plain", k8p, k8p_wide, 16, 16, true},
