@@ -60,6 +60,18 @@ struct PortableQuads {
 };
 
 // The enumeration; Quads::swap(a, p, q, h) does the four swaps of swap_quad.
+//
+// Order of the groups.  A group (j, k) uses half of each cache line on the k
+// side (k and k + 2 of the line k .. k + 7); the other half belongs to the
+// group (j + n/4, k + 4) of the next outer step, k0 + 4.  So the outer steps
+// go in pairs (k0, k0 + 4), their inner loops side by side, and each line of
+// the k side is used whole while it is in the cache.  The second step's inner
+// loop is one longer; its extra group and the two diagonals come after.  This
+// pays once the array leaves the first-level cache (2^14 doubles: 9.1 -> 5.7
+// us, 2^18: 0.29 -> 0.15-0.17 ms, 2^19: 0.59 -> 0.51 ms) and was even at
+// 2^15 .. 2^17; smaller arrays keep one outer step at a time.
+constexpr int kPairedSteps = 1 << 14;
+
 template <bool conj, bool vec, class Quads = PortableQuads<conj, vec>>
 static inline void bitrev_general(int n, double* a) {
   int m = 4, l = n / 4;
@@ -68,20 +80,21 @@ static inline void bitrev_general(int n, double* a) {
     l /= 4;
   }
   const int h = n / 2;
-  int j0 = 0;
-  if (l == 8) {
-    // b even: middle bits at offsets m and 2m, exchanged by the reversal.
-    const int m2 = 2 * m, m3 = 3 * m;
-    for (int k0 = 0; k0 < m; k0 += 4) {
-      int k = k0;
-      for (int j = j0; j < j0 + k0; j += 4) {
-        Quads::swap(a, j, k, h);
-        Quads::swap(a, j + m, k + m2, h);
-        Quads::swap(a, j + m2, k + m, h);
-        Quads::swap(a, j + m3, k + m3, h);
-        k = rev_increment(k, n);
-      }
-      const int j = j0 + k0;
+  const bool even = l == 8;  // b even: middle bits at offsets m and 2m, exchanged
+  const int m2 = 2 * m, m3 = 3 * m;
+  auto group = [&](int j, int k) __attribute__((always_inline)) {
+    if (even) {
+      Quads::swap(a, j, k, h);
+      Quads::swap(a, j + m, k + m2, h);
+      Quads::swap(a, j + m2, k + m, h);
+      Quads::swap(a, j + m3, k + m3, h);
+    } else {  // b odd: one middle bit at offset m, kept
+      Quads::swap(a, j, k, h);
+      Quads::swap(a, j + m, k + m, h);
+    }
+  };
+  auto diagonal = [&](int j) __attribute__((always_inline)) {
+    if (even) {
       swap2<conj, vec>(a, j + 2, j + h);
       swap2<conj, vec>(a, j + m, j + m2);
       swap2<conj, vec>(a, j + 2 + m, j + m2 + h);
@@ -92,25 +105,40 @@ static inline void bitrev_general(int n, double* a) {
       conj_in_place<conj>(a, j + m3);
       conj_in_place<conj>(a, j + 2 + h);
       conj_in_place<conj>(a, j + 2 + m3 + h);
-      j0 = rev_increment(j0, n);
-    }
-  } else {
-    // b odd: one middle bit at offset m, kept by the reversal.
-    for (int k0 = 0; k0 < m; k0 += 4) {
-      int k = k0;
-      for (int j = j0; j < j0 + k0; j += 4) {
-        Quads::swap(a, j, k, h);
-        Quads::swap(a, j + m, k + m, h);
-        k = rev_increment(k, n);
-      }
-      const int j = j0 + k0;
+    } else {
       swap2<conj, vec>(a, j + 2, j + h);
       swap2<conj, vec>(a, j + 2 + m, j + m + h);
       conj_in_place<conj>(a, j);
       conj_in_place<conj>(a, j + m);
       conj_in_place<conj>(a, j + 2 + h);
       conj_in_place<conj>(a, j + 2 + m + h);
+    }
+  };
+  int j0 = 0;
+  if (n < kPairedSteps) {
+    for (int k0 = 0; k0 < m; k0 += 4) {
+      int k = k0;
+      for (int j = j0; j < j0 + k0; j += 4) {
+        group(j, k);
+        k = rev_increment(k, n);
+      }
+      diagonal(j0 + k0);
       j0 = rev_increment(j0, n);
     }
+    return;
+  }
+  for (int k0 = 0; k0 < m; k0 += 8) {
+    // k0 has bit 4 clear, so the partner step's mirror is j0 + n/4.
+    const int j1 = rev_increment(j0, n);
+    int k = k0;
+    for (int d = 0; d < k0; d += 4) {
+      group(j0 + d, k);
+      group(j1 + d, k + 4);
+      k = rev_increment(k, n);
+    }
+    diagonal(j0 + k0);
+    group(j1 + k0, k + 4);
+    diagonal(j1 + k0 + 4);
+    j0 = rev_increment(j1, n);
   }
 }
