@@ -13,14 +13,15 @@
 // conjugate and its permutation writes the conjugate.  The two kernel-only
 // sizes instead read the forward result at the negated index (L - j) mod L.
 
+#include "fft/cfft_walk.h"
 #include "fft/fft_internal.h"
 
 #include <cassert>
 
 namespace {
 
-// The routines a walk calls: the portable ones, or their wide twins where
-// there are any.  The walk itself does no arithmetic and is written once.
+// The portable routines the walk of fft/cfft_walk.h calls; the wide walk is
+// in fft/cfft_avx2.cpp.
 struct Portable {
   static void stage_plain(int s, double* a) { cfft_stage_plain(s, a); }
   static void stage_plain_conj(int s, double* a) { cfft_stage_plain_conj(s, a); }
@@ -36,204 +37,11 @@ struct Portable {
   static void kernel8_plain(double* a) { cfft_kernel8_plain(a); }
   static void kernel8_shifted(double* a) { cfft_kernel8_shifted(a); }
 };
-#ifdef KXPI_FFT_AVX2
-struct Avx2 {
-  static void stage_plain(int s, double* a) { cfft_stage_plain_avx2(s, a); }
-  static void stage_plain_conj(int s, double* a) { cfft_stage_plain_conj_avx2(s, a); }
-  static void stage_shifted(int s, double* a) { cfft_stage_shifted_avx2(s, a); }
-  static void stage_plain_at(int s, double* a, double c, double sn) {
-    cfft_stage_plain_at_avx2(s, a, c, sn);
-  }
-  static void stage_shifted_at(int s, double* a, double c, double sn) {
-    cfft_stage_shifted_at_avx2(s, a, c, sn);
-  }
-  static void swap(int n, double* a) { bitrev_swap(n, a); }
-  static void swap_conj(int n, double* a) { bitrev_swap_conj(n, a); }
-  static void kernel16_plain(double* a) { cfft_kernel16_plain_avx2(a); }
-  static void kernel16_shifted(double* a) { cfft_kernel16_shifted_avx2(a); }
-  static void kernel8_plain(double* a) { cfft_kernel8_plain_avx2(a); }
-  static void kernel8_shifted(double* a) { cfft_kernel8_shifted_avx2(a); }
-};
-#endif
-
-// ---- Leaf blocks ----
-
-// The four quarters of a leaf, each a stage of m/4 doubles and four kernels
-// of m/16: plain, shifted, plain, then the last one of the block's own kind.
-// The last quarter's last kernel (its own last quarter, of the same kind) runs
-// right after its stage, before the other three.
-template <class P, int m>
-void leaf_sized(int kind, double* a) {
-  constexpr int s = m / 4, b = m / 16;
-  auto kplain = [](double* p) { m == 512 ? P::kernel16_plain(p) : P::kernel8_plain(p); };
-  auto kshifted = [](double* p) { m == 512 ? P::kernel16_shifted(p) : P::kernel8_shifted(p); };
-  // The quarter stages share one size: their first factors are found once.
-  double pc, ps, sc, ss;
-  cfft_stage_first_factor(s, 1, &pc, &ps);
-  cfft_stage_first_factor(s, 0, &sc, &ss);
-  auto plain = [&](double* p) { P::stage_plain_at(s, p, pc, ps); };
-  auto shifted = [&](double* p) { P::stage_shifted_at(s, p, sc, ss); };
-  plain(a);
-  kplain(a);
-  kshifted(a + b);
-  kplain(a + 2 * b);
-  kplain(a + 3 * b);
-  shifted(a + s);
-  kplain(a + s);
-  kshifted(a + s + b);
-  kplain(a + s + 2 * b);
-  kshifted(a + s + 3 * b);
-  plain(a + 2 * s);
-  kplain(a + 2 * s);
-  kshifted(a + 2 * s + b);
-  kplain(a + 2 * s + 2 * b);
-  kplain(a + 2 * s + 3 * b);
-  if (kind == 1) {
-    plain(a + 3 * s);
-    kplain(a + 3 * s + 3 * b);
-  } else {
-    shifted(a + 3 * s);
-    kshifted(a + 3 * s + 3 * b);
-  }
-  kplain(a + 3 * s);
-  kshifted(a + 3 * s + b);
-  kplain(a + 3 * s + 2 * b);
-}
-
-template <class P>
-void leaf(int m, int kind, double* a) {
-  assert(m == 512 || m == 256);
-  if (m == 512)
-    leaf_sized<P, 512>(kind, a);
-  else
-    leaf_sized<P, 256>(kind, a);
-}
-
-template <class P>
-void leaf_small(int m, double* a) {
-  assert(m == 128 || m == 64);
-  if (m == 128) {
-    P::kernel16_plain(a);
-    P::kernel16_shifted(a + 32);
-    P::kernel16_plain(a + 64);
-    P::kernel16_plain(a + 96);
-  } else {
-    P::kernel8_plain(a);
-    P::kernel8_shifted(a + 16);
-    P::kernel8_plain(a + 32);
-    P::kernel8_plain(a + 48);
-  }
-}
-
-// ---- Tree walk over the leaf blocks ----
-
-// Counted from the end, the quarters of a block owe plain, shifted, plain for
-// k mod 4 = 1, 2, 3; the last one (k mod 4 = 0) owes its parent's kind, found
-// by climbing while k is a multiple of 4.  Blocks of 128 doubles or fewer are
-// left to the leaf.
-template <class P>
-int tree_prepare(int m, int j, int k, double* a) {
-  assert((m == 512 || m == 256) && j >= m && k > 0);
-  int s0 = m;
-  while (k % 4 == 0) {
-    s0 *= 4;
-    k /= 4;
-  }
-  const int kind = k % 2 == 1 ? 1 : 0;
-  for (int s = s0; s > 128; s /= 4) {
-    assert(j >= s);
-    if (kind == 1)
-      P::stage_plain(s, a + j - s);
-    else
-      P::stage_shifted(s, a + j - s);
-  }
-  return kind;
-}
-
-template <class P>
-void tree(int n, double* a) {
-  assert(n > 512 && (n & (n - 1)) == 0);
-  // The chain of last quarters: every block ending at the end of a is plain.
-  int m = n;
-  while (m > 512) {
-    m /= 4;
-    P::stage_plain(m, a + n - m);
-  }
-  leaf<P>(m, 1, a + n - m);
-  int k = 0;
-  for (int j = n - m; j > 0; j -= m) {
-    ++k;
-    int kind = tree_prepare<P>(m, j, k, a);
-    leaf<P>(m, kind, a + j - m);
-  }
-}
-
-// ---- Whole transforms ----
-
-template <class P>
-void forward(int n, double* a) {
-  assert((n & (n - 1)) == 0);
-  if (n > 512) {
-    P::stage_plain(n, a);
-    tree<P>(n, a);
-    P::swap(n, a);
-  } else if (n > 128) {
-    P::stage_plain(n, a);
-    leaf<P>(n, 1, a);
-    P::swap(n, a);
-  } else if (n > 32) {
-    P::stage_plain(n, a);
-    leaf_small<P>(n, a);
-    P::swap(n, a);
-  } else if (n == 32) {
-    P::kernel16_plain(a);
-    bitrev_swap16(a);
-  } else if (n == 16) {
-    P::kernel8_plain(a);
-    bitrev_swap8(a);
-  } else if (n == 8) {
-    cfft_dft4_forward(a);
-  } else if (n == 4) {
-    cfft_dft2(a);
-  }
-}
-
-template <class P>
-void backward(int n, double* a) {
-  assert((n & (n - 1)) == 0);
-  if (n > 512) {
-    P::stage_plain_conj(n, a);
-    tree<P>(n, a);
-    P::swap_conj(n, a);
-  } else if (n > 128) {
-    P::stage_plain_conj(n, a);
-    leaf<P>(n, 1, a);
-    P::swap_conj(n, a);
-  } else if (n > 32) {
-    P::stage_plain_conj(n, a);
-    leaf_small<P>(n, a);
-    P::swap_conj(n, a);
-  } else if (n == 32) {
-    P::kernel16_plain(a);
-    bitrev_swap16_negidx(a);
-  } else if (n == 16) {
-    P::kernel8_plain(a);
-    bitrev_swap8_negidx(a);
-  } else if (n == 8) {
-    cfft_dft4_backward(a);
-  } else if (n == 4) {
-    cfft_dft2(a);
-  }
-}
 
 }  // namespace
 
 void cfft_forward(int n, double* a) { forward<Portable>(n, a); }
 void cfft_backward(int n, double* a) { backward<Portable>(n, a); }
-#ifdef KXPI_FFT_AVX2
-void cfft_forward_avx2(int n, double* a) { forward<Avx2>(n, a); }
-void cfft_backward_avx2(int n, double* a) { backward<Avx2>(n, a); }
-#endif
 void cfft_tree(int n, double* a) { tree<Portable>(n, a); }
 int cfft_tree_prepare(int m, int j, int k, double* a) { return tree_prepare<Portable>(m, j, k, a); }
 void cfft_leaf(int m, int kind, double* a) { leaf<Portable>(m, kind, a); }

@@ -49,11 +49,6 @@ template <class V>
 static inline C2 cx_advance(C2 x, C2 y, C2 s) {
   return x + cx_swap(y) * s;
 }
-// a b + c for a body working on registers of V, rounded as cx_advance is.
-template <class V>
-static inline double mul_add(double a, double b, double c) {
-  return a * b + c;
-}
 
 // A factor w = (wr, wi) held as the four vectors a product needs:
 // lo = (wr, wr), hi = (wi, wi), nlo = (-wr, wr), nhi = (-wi, wi).

@@ -14,7 +14,6 @@
 
 #include <immintrin.h>
 
-#include <cmath>
 #include <cstring>
 
 #include "fft/complex2.h"
@@ -69,9 +68,4 @@ static inline C4 cx_mul_i_conj(C4 v, const CxFactor<C4>& f) {
 template <>
 inline C2 cx_advance<C4>(C2 x, C2 y, C2 s) {
   return (C2)_mm_fmadd_pd((__m128d)cx_swap(y), (__m128d)s, (__m128d)x);
-}
-// a b + c, one rounding.
-template <>
-inline double mul_add<C4>(double a, double b, double c) {
-  return std::fma(a, b, c);  // one vfmadd under -mfma
 }

@@ -11,9 +11,10 @@
 // Code paths: on x86-64 (GCC or Clang) a CPU with AVX2 and FMA runs wide
 // versions of the hot routines (two complex values per 256-bit register),
 // chosen once at start-up; elsewhere the portable code runs.  The wide path
-// fuses its complex products and factor recurrences (fused multiply-adds), so
-// the two paths agree to rounding, not bit for bit; each is deterministic and
-// gives the same doubles whichever compiler built it.
+// fuses its complex products and factor recurrences (fused multiply-adds) and
+// advances the pair-pass twiddles two pairs at a time, so the two paths agree
+// to rounding, not bit for bit; each is deterministic and gives the same
+// doubles whichever compiler built it.
 #pragma once
 
 // sign >= 0: a[0..n) real -> packed half spectrum of R[k] + i I[k] = sum_j a[j] e^{+2 pi i jk/n}:

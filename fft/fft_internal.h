@@ -92,6 +92,8 @@ void cfft_kernel16_plain_avx2(double* a);
 void cfft_kernel16_shifted_avx2(double* a);
 void cfft_kernel8_plain_avx2(double* a);
 void cfft_kernel8_shifted_avx2(double* a);
+void bitrev_swap_avx2(int n, double* a);
+void bitrev_swap_conj_avx2(int n, double* a);
 
 // ---- Choice of code path ----
 

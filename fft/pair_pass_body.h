@@ -1,13 +1,13 @@
-// The real DFT's pair pass written once for a register of one or two complex
-// values.  Private to fft/: fft/real_dft.cpp instantiates it for C2, and
-// fft/real_pairs_avx2.cpp for C4; both do the same operations on every pair,
-// the wide one with its products and recurrence steps fused (mul_add,
-// cx_mul of fft/complex4.h), so their results agree to rounding.
+// The real DFT's pair arithmetic written once for a register of one or two
+// complex values, and the portable pair pass.  Private to fft/:
+// fft/real_dft.cpp runs the pass with one value per register, and
+// fft/real_pairs_avx2.cpp runs the two-value pair step (real_pair2) under its
+// own twiddle walk, its products fused (cx_mul of fft/complex4.h), so the
+// results agree to rounding.
 //
 // With two values per register, the step's pairs k - 1 and k are one register
 // (doubles 2k-2 .. 2k+1) with the twiddles (E, D), and their mirrors the
-// register at n-2k, whose two values come in the other order.  The twiddle
-// recurrence stays in scalars, as in the portable path.
+// register at n-2k, whose two values come in the other order.
 #pragma once
 
 #include <cmath>
@@ -25,11 +25,11 @@ static inline void real_pair(double* a, int p, int q, double wr, double wi) {
 }
 
 // Pairs k - 1 and k (doubles p = 2k-2 .. 2k+1) and their mirrors (q = n-2k ..
-// n-2k+3) with twiddles w(k-1) = (er, ei) and w(k) = (dr, di), two per register.
+// n-2k+3) with the twiddles w(k-1), w(k) as one factor of V.
 template <class V>
-static inline void real_pair2(double* a, int p, int q, double er, double ei, double dr, double di) {
+static inline void real_pair2(double* a, int p, int q, const CxFactor<V>& w) {
   const V zp = cx_load_as<V>(a + p), zq = cx_reverse(cx_load_as<V>(a + q));
-  const V y = cx_mul(zp - cx_conj(zq), cx_factor(cx_pack_as<V>(C2{er, ei}, C2{dr, di})));
+  const V y = cx_mul(zp - cx_conj(zq), w);
   cx_store(a + p, zp - y);
   cx_store(a + q, cx_reverse(zq + cx_conj(y)));
 }
@@ -48,7 +48,7 @@ struct PairRun {
 // pairs), so two consecutive blocks go side by side, one step of each per loop
 // turn: the same twiddles and pairs, two independent chains.  The second block
 // is never longer than the first.
-template <class V, bool backward>
+template <bool backward>
 static inline void real_pair_pass(int n, double* a) {
   auto sgn = [](double wi) { return backward ? -wi : wi; };
   const double h = kPi / n;
@@ -67,18 +67,12 @@ static inline void real_pair_pass(int n, double* a) {
   };
   // Pairs k (with D) and k - 1 (with E, moved from k + 1 to k - 1); then D moves to k - 2.
   auto step = [&](PairRun& r, int k) __attribute__((always_inline)) {
-    if constexpr (sizeof(V) == sizeof(C2)) {
-      real_pair(a, 2 * k, n - 2 * k, r.dr, sgn(r.di));
-      r.er = mul_add<V>(sigma, r.di, r.er);
-      r.ei = mul_add<V>(sigma, (0.5 - r.dr), r.ei);
-      real_pair(a, 2 * k - 2, n - 2 * k + 2, r.er, sgn(r.ei));
-    } else {
-      r.er = mul_add<V>(sigma, r.di, r.er);
-      r.ei = mul_add<V>(sigma, (0.5 - r.dr), r.ei);
-      real_pair2<V>(a, 2 * k - 2, n - 2 * k, r.er, sgn(r.ei), r.dr, sgn(r.di));
-    }
-    r.dr = mul_add<V>(sigma, r.ei, r.dr);
-    r.di = mul_add<V>(sigma, (0.5 - r.er), r.di);
+    real_pair(a, 2 * k, n - 2 * k, r.dr, sgn(r.di));
+    r.er = r.er + sigma * r.di;
+    r.ei = r.ei + sigma * (0.5 - r.dr);
+    real_pair(a, 2 * k - 2, n - 2 * k + 2, r.er, sgn(r.ei));
+    r.dr = r.dr + sigma * r.ei;
+    r.di = r.di + sigma * (0.5 - r.er);
   };
   PairRun ra = start(n / 4);
   int kb = n / 4;

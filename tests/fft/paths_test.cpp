@@ -1,11 +1,13 @@
 // Every code path the machine has, on the same inputs: the wide (AVX2) twins
 // against the portable routines, and each whole path against the long-double
 // DFT.  The wide path fuses its complex products and factor recurrences (one
-// rounding instead of two), so the two agree to rounding: within log2(s) eps
-// times the rms of the output.  A twin with a wrong index, lane or sign is off
+// rounding instead of two) and walks the pair-pass twiddles two pairs at a
+// time, so the two agree to rounding only.  Each stays within about log2(s)
+// eps times the rms of the output from the exact values, so they differ by at
+// most twice that (0.82 seen).  A twin with a wrong index, lane or sign is off
 // by the size of the values, far beyond that.  Twins without products (the
-// 8-point plain kernel) still do exactly the portable operations and must agree
-// bit for bit.
+// 8-point plain kernel, the bit reversals) still do exactly the portable
+// operations and must agree bit for bit.
 
 #include <gtest/gtest.h>
 
@@ -78,7 +80,7 @@ TEST(Paths, RealDftAgreesOnEveryPathAndWithinTheDftBound) {
       const std::vector<double> port = run_real_dft(x, sign, true);
       const double dist = path_distance(wide, port);
       worst = std::max(worst, dist);
-      ASSERT_LE(dist, 1.0);
+      ASSERT_LE(dist, 2.0);
       if (n <= 4096) {
         const std::vector<long double> want =
             sign > 0 ? ref_real_forward(n, x.data()) : ref_real_backward(n, x.data());
@@ -121,6 +123,8 @@ TEST(Paths, WideRoutinesMatchTheirPortableTwins) {
       {"pre_backward", real_pre_backward, real_pre_backward_avx2, 8, 1 << 16, false},
       {"cfft_forward", cfft_forward, cfft_forward_avx2, 4, 1 << 16, false},
       {"cfft_backward", cfft_backward, cfft_backward_avx2, 4, 1 << 16, false},
+      {"bitrev_swap", bitrev_swap, bitrev_swap_avx2, 64, 1 << 16, true},
+      {"bitrev_swap_conj", bitrev_swap_conj, bitrev_swap_conj_avx2, 64, 1 << 16, true},
       {"kernel16_plain", k16p, k16p_wide, 32, 32, false},
       {"kernel16_shifted", k16s, k16s_wide, 32, 32, false},
       {"kernel8_plain", k8p, k8p_wide, 16, 16, true},
@@ -141,7 +145,7 @@ TEST(Paths, WideRoutinesMatchTheirPortableTwins) {
         if (t.exact)
           ASSERT_TRUE(same_bits(a.block(), b.block()));
         else
-          ASSERT_LE(path_distance(b.block(), a.block()), 1.0);
+          ASSERT_LE(path_distance(b.block(), a.block()), 2.0);
       }
     }
   }

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "fft/cpu_features.h"
 #include "fft/fft.h"
 #include "fft/fft_internal.h"
 #include "tests/fft/fft_reference.h"
@@ -150,20 +152,32 @@ TEST(RealDft, PairPassesLeaveMiddleAndEndsAlone) {
 
 TEST(RealDft, PairPassesMatchExactTwiddlesAcrossRestarts) {
   // Each pair against its formula with the twiddle in long double; n = 2^14
-  // restarts the recurrence 15 times, so a wrong restart point shows.
+  // restarts the recurrence 15 times, so a wrong restart point shows.  Every
+  // code path the machine has: the wide passes walk their twiddles otherwise.
+  struct Passes {
+    const char* name;
+    void (*forward)(int, double*);
+    void (*backward)(int, double*);
+  };
+  std::vector<Passes> paths = {{"portable", real_post_forward, real_pre_backward}};
+#ifdef KXPI_FFT_AVX2
+  if (cpu_has_avx2_fma()) paths.push_back({"wide", real_post_forward_avx2, real_pre_backward_avx2});
+#endif
   const uint64_t seed = 4242;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
   const long double pi = 3.141592653589793238462643383279502884L;
-  for (int n : {8, 16, 32, 512, 1024, 1 << 14, 1 << 16}) {
+  double worst = 0;
+  for (const Passes& path : paths)
+  for (int n : {8, 16, 32, 64, 128, 256, 512, 1024, 1 << 14, 1 << 16}) {
     for (int dir : {+1, -1}) {
-      SCOPED_TRACE(testing::Message() << "n " << n << " dir " << dir);
+      SCOPED_TRACE(testing::Message() << path.name << " n " << n << " dir " << dir);
       const std::vector<double> z = ref_random(n, rng);
       std::vector<double> a = z;
       if (dir > 0)
-        real_post_forward(n, a.data());
+        path.forward(n, a.data());
       else
-        real_pre_backward(n, a.data());
+        path.backward(n, a.data());
       std::vector<long double> want(z.begin(), z.end());
       for (int k = 1; k < n / 4; ++k) {
         const int p = 2 * k, q = n - 2 * k;
@@ -177,9 +191,12 @@ TEST(RealDft, PairPassesMatchExactTwiddlesAcrossRestarts) {
         want[q + 1] -= yi;
       }
       // Each output is z - y with |y| <= |x| and two rounded products per term.
-      ASSERT_LE(ref_max_err(a.data(), want), 8 * kEps);
+      const double err = static_cast<double>(ref_max_err(a.data(), want));
+      worst = std::max(worst, err / kEps);
+      ASSERT_LE(err, 8 * kEps);
     }
   }
+  RecordProperty("worst_pair_pass_err_in_eps", std::to_string(worst));
 }
 
 TEST(RealDft, SignZeroSelectsForward) {

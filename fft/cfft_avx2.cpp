@@ -1,0 +1,49 @@
+// The complex transforms for CPUs with AVX2 and FMA: the walk of
+// fft/cfft_walk.h over the wide stages and kernels.  Built with -mavx2 -mfma
+// and called only through real_dft's choice of path.  The stage and kernel
+// bodies are compiled here too, so the walk calls them directly rather than
+// through the twins' out-of-line entries (fft/stages_avx2.cpp,
+// fft/kernels_avx2.cpp), which give the same doubles.
+
+#include "fft/cfft_walk.h"
+#include "fft/complex4.h"
+#include "fft/fft_internal.h"
+#include "fft/kernel_body.h"
+#include "fft/stage_body.h"
+
+namespace {
+
+struct Avx2 {
+  static void stage_plain(int s, double* a) {
+    double c1, s1;
+    stage_first_factor(s, false, &c1, &s1);
+    stage_plain_body<C4, false>(s, a, c1, s1);
+  }
+  static void stage_plain_conj(int s, double* a) {
+    double c1, s1;
+    stage_first_factor(s, false, &c1, &s1);
+    stage_plain_body<C4, true>(s, a, c1, s1);
+  }
+  static void stage_shifted(int s, double* a) {
+    double c1, s1;
+    stage_first_factor(s, true, &c1, &s1);
+    stage_shifted_body<C4>(s, a, c1, s1);
+  }
+  static void stage_plain_at(int s, double* a, double c, double sn) {
+    stage_plain_body<C4, false>(s, a, c, sn);
+  }
+  static void stage_shifted_at(int s, double* a, double c, double sn) {
+    stage_shifted_body<C4>(s, a, c, sn);
+  }
+  static void swap(int n, double* a) { bitrev_swap_avx2(n, a); }
+  static void swap_conj(int n, double* a) { bitrev_swap_conj_avx2(n, a); }
+  static void kernel16_plain(double* a) { kernel16_plain_body(a); }
+  static void kernel16_shifted(double* a) { kernel16_shifted_body(a); }
+  static void kernel8_plain(double* a) { kernel8_plain_body(a); }
+  static void kernel8_shifted(double* a) { kernel8_shifted_body(a); }
+};
+
+}  // namespace
+
+void cfft_forward_avx2(int n, double* a) { forward<Avx2>(n, a); }
+void cfft_backward_avx2(int n, double* a) { backward<Avx2>(n, a); }

@@ -1,0 +1,181 @@
+// The walk of the complex transforms, written once: leaf blocks, the tree of
+// stages over them, and the whole forward and backward transforms by size.
+// Private to fft/.  P names the routines a walk calls (stages, kernels,
+// permutations): fft/cfft.cpp instantiates it with the portable ones and
+// fft/cfft_avx2.cpp with the wide ones, whose bodies it can then inline.  The
+// walk itself does no arithmetic.
+#pragma once
+
+#include <cassert>
+
+#include "fft/fft_internal.h"
+
+// ---- Leaf blocks ----
+
+// The four quarters of a leaf, each a stage of m/4 doubles and four kernels
+// of m/16: plain, shifted, plain, then the last one of the block's own kind.
+// The last quarter's last kernel (its own last quarter, of the same kind) runs
+// right after its stage, before the other three.
+template <class P, int m>
+static void leaf_sized(int kind, double* a) {
+  constexpr int s = m / 4, b = m / 16;
+  auto kplain = [](double* p) { m == 512 ? P::kernel16_plain(p) : P::kernel8_plain(p); };
+  auto kshifted = [](double* p) { m == 512 ? P::kernel16_shifted(p) : P::kernel8_shifted(p); };
+  // The quarter stages share one size: their first factors are found once.
+  double pc, ps, sc, ss;
+  cfft_stage_first_factor(s, 1, &pc, &ps);
+  cfft_stage_first_factor(s, 0, &sc, &ss);
+  auto plain = [&](double* p) { P::stage_plain_at(s, p, pc, ps); };
+  auto shifted = [&](double* p) { P::stage_shifted_at(s, p, sc, ss); };
+  plain(a);
+  kplain(a);
+  kshifted(a + b);
+  kplain(a + 2 * b);
+  kplain(a + 3 * b);
+  shifted(a + s);
+  kplain(a + s);
+  kshifted(a + s + b);
+  kplain(a + s + 2 * b);
+  kshifted(a + s + 3 * b);
+  plain(a + 2 * s);
+  kplain(a + 2 * s);
+  kshifted(a + 2 * s + b);
+  kplain(a + 2 * s + 2 * b);
+  kplain(a + 2 * s + 3 * b);
+  if (kind == 1) {
+    plain(a + 3 * s);
+    kplain(a + 3 * s + 3 * b);
+  } else {
+    shifted(a + 3 * s);
+    kshifted(a + 3 * s + 3 * b);
+  }
+  kplain(a + 3 * s);
+  kshifted(a + 3 * s + b);
+  kplain(a + 3 * s + 2 * b);
+}
+
+template <class P>
+static void leaf(int m, int kind, double* a) {
+  assert(m == 512 || m == 256);
+  if (m == 512)
+    leaf_sized<P, 512>(kind, a);
+  else
+    leaf_sized<P, 256>(kind, a);
+}
+
+template <class P>
+static void leaf_small(int m, double* a) {
+  assert(m == 128 || m == 64);
+  if (m == 128) {
+    P::kernel16_plain(a);
+    P::kernel16_shifted(a + 32);
+    P::kernel16_plain(a + 64);
+    P::kernel16_plain(a + 96);
+  } else {
+    P::kernel8_plain(a);
+    P::kernel8_shifted(a + 16);
+    P::kernel8_plain(a + 32);
+    P::kernel8_plain(a + 48);
+  }
+}
+
+// ---- Tree walk over the leaf blocks ----
+
+// Counted from the end, the quarters of a block owe plain, shifted, plain for
+// k mod 4 = 1, 2, 3; the last one (k mod 4 = 0) owes its parent's kind, found
+// by climbing while k is a multiple of 4.  Blocks of 128 doubles or fewer are
+// left to the leaf.
+template <class P>
+static int tree_prepare(int m, int j, int k, double* a) {
+  assert((m == 512 || m == 256) && j >= m && k > 0);
+  int s0 = m;
+  while (k % 4 == 0) {
+    s0 *= 4;
+    k /= 4;
+  }
+  const int kind = k % 2 == 1 ? 1 : 0;
+  for (int s = s0; s > 128; s /= 4) {
+    assert(j >= s);
+    if (kind == 1)
+      P::stage_plain(s, a + j - s);
+    else
+      P::stage_shifted(s, a + j - s);
+  }
+  return kind;
+}
+
+template <class P>
+static void tree(int n, double* a) {
+  assert(n > 512 && (n & (n - 1)) == 0);
+  // The chain of last quarters: every block ending at the end of a is plain.
+  int m = n;
+  while (m > 512) {
+    m /= 4;
+    P::stage_plain(m, a + n - m);
+  }
+  leaf<P>(m, 1, a + n - m);
+  int k = 0;
+  for (int j = n - m; j > 0; j -= m) {
+    ++k;
+    int kind = tree_prepare<P>(m, j, k, a);
+    leaf<P>(m, kind, a + j - m);
+  }
+}
+
+// ---- Whole transforms ----
+
+template <class P>
+static void forward(int n, double* a) {
+  assert((n & (n - 1)) == 0);
+  if (n > 512) {
+    P::stage_plain(n, a);
+    tree<P>(n, a);
+    P::swap(n, a);
+  } else if (n > 128) {
+    P::stage_plain(n, a);
+    leaf<P>(n, 1, a);
+    P::swap(n, a);
+  } else if (n > 32) {
+    P::stage_plain(n, a);
+    leaf_small<P>(n, a);
+    P::swap(n, a);
+  } else if (n == 32) {
+    P::kernel16_plain(a);
+    bitrev_swap16(a);
+  } else if (n == 16) {
+    P::kernel8_plain(a);
+    bitrev_swap8(a);
+  } else if (n == 8) {
+    cfft_dft4_forward(a);
+  } else if (n == 4) {
+    cfft_dft2(a);
+  }
+}
+
+template <class P>
+static void backward(int n, double* a) {
+  assert((n & (n - 1)) == 0);
+  if (n > 512) {
+    P::stage_plain_conj(n, a);
+    tree<P>(n, a);
+    P::swap_conj(n, a);
+  } else if (n > 128) {
+    P::stage_plain_conj(n, a);
+    leaf<P>(n, 1, a);
+    P::swap_conj(n, a);
+  } else if (n > 32) {
+    P::stage_plain_conj(n, a);
+    leaf_small<P>(n, a);
+    P::swap_conj(n, a);
+  } else if (n == 32) {
+    P::kernel16_plain(a);
+    bitrev_swap16_negidx(a);
+  } else if (n == 16) {
+    P::kernel8_plain(a);
+    bitrev_swap8_negidx(a);
+  } else if (n == 8) {
+    cfft_dft4_backward(a);
+  } else if (n == 4) {
+    cfft_dft2(a);
+  }
+}
