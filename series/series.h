@@ -8,6 +8,9 @@
 //   never overtake the input they still read; the caller places the lists.
 // - The power record R stands in front of the node list and is squared in place
 //   before every level; the merge of level L uses R = x^(2^(L+1)).
+// - Wide code: only the add pass of exact_add_shifted (exact_add_run) has an
+//   AVX2 twin, chosen by cpu_has_avx2_fma() in exact_add_run; every other
+//   routine here has one portable path.
 #pragma once
 #include <cstdint>
 
@@ -55,6 +58,13 @@ void exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* i
 // X := X + Y aligned at the low end, n = X's length word >= t = Y's; X may grow by
 // one limb, into the word after its last limb.
 void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t);
+// Its add pass: X[j] += Y[j - o] for j = n down to o + 1 with the carries
+// between them; returns the carry out of limb o + 1 (0 or 1).  0 <= o < n.
+// Runs the AVX2 twin (exact_add_avx2.cpp) where cpu_has_avx2_fma(), else the
+// portable loop; both give the same limbs and carry.
+int exact_add_run(ExactNum* X, const ExactNum* Y, int n, int o);
+int exact_add_run_portable(ExactNum* X, const ExactNum* Y, int n, int o);
+int exact_add_run_avx2(ExactNum* X, const ExactNum* Y, int n, int o);  // only where cpu_has_avx2_fma()
 // O := F * P for P = 10^e; O is a record apart from F.
 void exact_mul_pow10(const ExactNum* P, const ExactNum* F, ExactNum* O);
 // P := P^2 in place for P = 10^e.
