@@ -44,16 +44,22 @@ void exact_school_carry(const double* col, ExactNum* dst, int n) {
   }
 }
 
-// Columns of at most 4 * 99999^2 < 2^36 in 64-bit integers, then the carry
-// step of every path on their (exact) double values.
+// Columns of at most 4 * 99999^2 < 2^36 in 64-bit integers, carried in
+// integers too: the quotient by 100000 is a multiplication and a shift, so the
+// chain from place to place is shorter than the double step's.  The values
+// are the same, since that step is exact on integer columns of this size.
 void exact_mul_school_small(const ExactNum* a, const ExactNum* b, ExactNum* dst) {
   const int la = a[0], lb = b[0], n = la + lb;
   assert(la >= 1 && lb >= 1 && n <= SCHOOL_SMALL_MAX);
-  int64_t col[SCHOOL_SMALL_MAX + 1] = {};
+  uint64_t col[SCHOOL_SMALL_MAX + 1] = {};
   for (int i = 1; i <= la; ++i)
-    for (int j = 1; j <= lb; ++j) col[i + j] += (int64_t)a[i] * b[j];
-  int64_t carry = 0;
-  for (int k = n; k >= 1; --k) dst[k] = exact_carry_place((double)col[k], &carry);
+    for (int j = 1; j <= lb; ++j) col[i + j] += (uint64_t)((int64_t)a[i] * b[j]);
+  uint64_t carry = 0;
+  for (int k = n; k >= 1; --k) {
+    const uint64_t v = col[k] + carry;
+    carry = v / 100000;
+    dst[k] = (int32_t)(v - 100000 * carry);
+  }
   if (dst[1] == 0) {
     for (int k = 1; k < n; ++k) dst[k] = dst[k + 1];
     dst[0] = n - 1;

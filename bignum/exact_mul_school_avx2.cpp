@@ -8,7 +8,7 @@
 // an integer below 2^53, so the fused and the separate forms give the same
 // exact column.  The carry pass is exact_school_carry's (exact_carry_run) for
 // 32 places or more, and for fewer the same step with its carry held as a
-// double (below).
+// 64-bit integer (below).
 #include <cassert>
 
 #include "bignum/internal.h"
@@ -96,35 +96,36 @@ __attribute__((target("avx2,fma"))) void exact_mul_school_avx2(const ExactNum* a
     exact_school_carry(scratch, dst, n);
     return;
   }
-  // Short runs with the carry kept as a double: the step of exact_carry_place
-  // with the same values (every v, q and 100000 q is an integer below 2^53),
-  // but the chain from one place to the next is an addition, a multiplication
-  // and a truncation, without integer conversions.  From 16 places on, the
-  // run is two halves worked side by side, the lower one from a guessed carry
-  // of zero and then redone from the true carry until the two carries meet,
-  // as in the stretched runs: the place values are those of the serial pass.
+  // Short runs with the carry kept as a 64-bit integer: each column is an
+  // integer below 2^53, converted off the chain, and the quotient by 100000 is
+  // a multiplication and a shift, so the chain from one place to the next is
+  // an addition, a multiplication and a shift (the values of exact_carry_place,
+  // which is exact on such columns).  From 16 places on, the run is two halves
+  // worked side by side, the lower one from a guessed carry of zero and then
+  // redone from the true carry until the two carries meet, as in the stretched
+  // runs: the place values are those of the serial pass.
   const double* col = scratch;
-  auto step = [col, dst](int k, double* carry) {
-    const double v = *carry + col[k];
-    const double q = __builtin_trunc(v * 0.00001);
-    dst[k] = (int32_t)(v - 100000.0 * q);
+  auto step = [col, dst](int k, uint64_t* carry) {
+    const uint64_t v = (uint64_t)(int64_t)col[k] + *carry;
+    const uint64_t q = v / 100000;
+    dst[k] = (int32_t)(v - 100000 * q);
     *carry = q;
   };
   if (n < 16) {
-    double carry = 0;
+    uint64_t carry = 0;
     for (int k = n; k >= 1; --k) step(k, &carry);
   } else {
     const int m = n / 2;  // upper half n ... m+1 (n - m places), lower half m ... 1
-    double upper = 0, lower = 0;
+    uint64_t upper = 0, lower = 0;
     for (int t = 0; t < m; ++t) {
       step(n - t, &upper);
       step(m - t, &lower);
     }
     if (n - m > m) step(m + 1, &upper);
-    double guess = 0, fixed = upper;
+    uint64_t guess = 0, fixed = upper;
     for (int k = m; k >= 1 && guess != fixed; --k) {
       step(k, &fixed);
-      guess = __builtin_trunc((guess + col[k]) * 0.00001);
+      guess = ((uint64_t)(int64_t)col[k] + guess) / 100000;
     }
   }
   if (dst[1] == 0) {

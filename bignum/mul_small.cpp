@@ -6,15 +6,17 @@
 #include "bignum/bignum.h"
 
 // By induction carry <= m after every place, so v <= m * 10000: m up to
-// 214748 keeps v inside 32 bits.
+// 214748 keeps v inside 32 bits.  The quotient by 10000 is taken in unsigned
+// integers, a multiplication and a shift, so the chain from place to place is
+// an addition, a multiplication and a shift; the products m * p[k] are off it.
 void trunc_mul_small(int16_t* p, int m, int hi) {
   assert(m >= 1 && (int64_t)m * 10000 <= INT32_MAX && hi >= 0);
-  int32_t carry = 0;
+  const uint32_t um = (uint32_t)m;
+  uint32_t carry = 0;
   for (int k = hi; k >= 0; --k) {
-    const int32_t vi = carry + m * p[k];
-    const double v = vi;
-    carry = (int32_t)(v * 0.0001);
-    p[k] = (int16_t)(vi - 10000 * carry);
+    const uint32_t v = carry + um * (uint32_t)p[k];
+    carry = v / 10000;
+    p[k] = (int16_t)(v - 10000 * carry);
   }
 }
 

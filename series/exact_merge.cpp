@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "fft/cpu_features.h"
 #include "series/series.h"
 
 // The room a product of a and b may write from dst (la + lb + 1 words) ends
@@ -85,15 +86,24 @@ void exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* i
   }
 }
 
-void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t) {
-  assert(t >= 1 && t <= n);
-  const int o = n - t;
+int exact_add_run_portable(ExactNum* X, const ExactNum* Y, int n, int o) {
   int carry = 0;
   for (int j = n; j > o; j--) {
     int32_t s = X[j] + Y[j - o] + carry;
     carry = s >= 100000;
     X[j] = carry ? s - 100000 : s;
   }
+  return carry;
+}
+
+int exact_add_run(ExactNum* X, const ExactNum* Y, int n, int o) {
+  return cpu_has_avx2_fma() ? exact_add_run_avx2(X, Y, n, o) : exact_add_run_portable(X, Y, n, o);
+}
+
+void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t) {
+  assert(t >= 1 && t <= n);
+  const int o = n - t;
+  int carry = exact_add_run(X, Y, n, o);
   // carry is 0 or 1 here; it runs up through limbs o, o-1, ... while they are 99999.
   for (int j = o; carry; j--) {
     if (j == 0) {

@@ -8,6 +8,10 @@
 //   never overtake the input they still read; the caller places the lists.
 // - The power record R stands in front of the node list and is squared in place
 //   before every level; the merge of level L uses R = x^(2^(L+1)).
+// - Wide code: only the add passes of exact_add_shifted and trunc_add_shifted
+//   (exact_add_run, trunc_add_run, add_run_avx2.cpp) have AVX2 twins, chosen
+//   by cpu_has_avx2_fma() in those two entries; every other routine here has
+//   one portable path.
 #pragma once
 #include <cstdint>
 
@@ -55,6 +59,13 @@ void exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* i
 // X := X + Y aligned at the low end, n = X's length word >= t = Y's; X may grow by
 // one limb, into the word after its last limb.
 void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t);
+// Its add pass: X[j] += Y[j - o] for j = n down to o + 1 with the carries
+// between them; returns the carry out of limb o + 1 (0 or 1).  0 <= o < n.
+// Runs the AVX2 twin (add_run_avx2.cpp) where cpu_has_avx2_fma(), else the
+// portable loop; both give the same limbs and carry.
+int exact_add_run(ExactNum* X, const ExactNum* Y, int n, int o);
+int exact_add_run_portable(ExactNum* X, const ExactNum* Y, int n, int o);
+int exact_add_run_avx2(ExactNum* X, const ExactNum* Y, int n, int o);  // only where cpu_has_avx2_fma()
 // O := F * P for P = 10^e; O is a record apart from F.
 void exact_mul_pow10(const ExactNum* P, const ExactNum* F, ExactNum* O);
 // P := P^2 in place for P = 10^e.
@@ -78,6 +89,13 @@ void trunc_level_merge_pow10(TruncNum* out, const TruncNum* R, const TruncNum* i
 // are dropped.  X's length word may grow by one (one more stored limb below the cap,
 // written into the unit after X; at the cap the last stored limb is lost).
 void trunc_add_shifted(TruncNum* X, const TruncNum* Y, int32_t LX, int32_t LY, int cap);
+// Its add pass over limb pointers (x[j] limb j of X, y[i] limb i of Y):
+// x[j] += y[j - o] for j = hi down to o + 1 with the carries between them;
+// returns the carry out of limb o + 1 (0 or 1).  0 <= o < hi.  Chosen as
+// exact_add_run's pass is; both give the same limbs and carry.
+int trunc_add_run(TruncNum* x, const TruncNum* y, int hi, int o);
+int trunc_add_run_portable(TruncNum* x, const TruncNum* y, int hi, int o);
+int trunc_add_run_avx2(TruncNum* x, const TruncNum* y, int hi, int o);  // only where cpu_has_avx2_fma()
 // X := X * 10000^(k-1) in place (length change, new stored limbs zeroed).
 void trunc_shift(TruncNum* X, int32_t k, int cap);
 // P := P^2 in place for P = 10000^(L-1).

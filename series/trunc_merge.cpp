@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "fft/cpu_features.h"
 #include "series/series.h"
 
 static inline int32_t stored(int32_t L, int cap) { return trunc_stored(L, cap); }
@@ -99,19 +100,28 @@ void trunc_level_merge_pow10(TruncNum* out, const TruncNum* R, const TruncNum* i
   }
 }
 
+int trunc_add_run_portable(TruncNum* x, const TruncNum* y, int hi, int o) {
+  int carry = 0;
+  for (int j = hi; j > o; j--) {
+    int s = x[j] + y[j - o] + carry;
+    carry = s >= 10000;
+    x[j] = (TruncNum)(carry ? s - 10000 : s);
+  }
+  return carry;
+}
+
+int trunc_add_run(TruncNum* x, const TruncNum* y, int hi, int o) {
+  return cpu_has_avx2_fma() ? trunc_add_run_avx2(x, y, hi, o) : trunc_add_run_portable(x, y, hi, o);
+}
+
 void trunc_add_shifted(TruncNum* X, const TruncNum* Y, int32_t LX, int32_t LY, int cap) {
   assert(LY <= LX);
   TruncNum* x = trunc_limbs_at(X);        // x[j] is limb j of X
   const TruncNum* y = trunc_limbs_at(Y);  // y[i] is limb i of Y
   const int32_t S = stored(LX, cap);
   int32_t o = LX - LY < cap ? LX - LY : cap;
-  int carry = 0;
   // Y's limbs below X's last stored limb are not added.
-  for (int32_t j = S; j > o; j--) {
-    int s = x[j] + y[j - o] + carry;
-    carry = s >= 10000;
-    x[j] = (TruncNum)(carry ? s - 10000 : s);
-  }
+  int carry = o < S ? trunc_add_run(x, y, S, o) : 0;
   // carry is 0 or 1 here.
   while (carry) {
     if (o == 0) {

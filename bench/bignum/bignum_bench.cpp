@@ -167,7 +167,7 @@ void blocked_shapes(benchmark::internal::Benchmark* b) {
 }
 
 const int kSchoolShapes[][2] = {{1, 1}, {1, 2}, {2, 2}, {2, 3}, {3, 3}, {4, 4}, {3, 5},
-                                {6, 6}, {12, 12}, {20, 40}, {37, 37}, {74, 75}};
+                                {6, 6}, {8, 8}, {12, 12}, {20, 40}, {37, 37}, {74, 75}};
 
 void school_paths(benchmark::internal::Benchmark* b) {
   for (const auto& sh : kSchoolShapes)

@@ -37,7 +37,7 @@ TEST(TruncMulSmall, FixedLengthProductModuloTheBase) {
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
   for (int hi : {0, 1, 5, 100, TRUNC_CAP})
-    for (int m : {1, 2, 320, 956, 8240, 9999, 10000})
+    for (int m : {1, 2, 320, 956, 8240, 9999, 10000, 19437, 214748})  // 214748: the largest m
       for (Shape sh : {Shape::Random, Shape::Nines, Shape::ZeroRuns}) {
         if (hi == TRUNC_CAP && (sh != Shape::Random || (m != 8240 && m != 10000))) continue;
         SCOPED_TRACE(testing::Message() << "hi " << hi << " m " << m << " " << shape_name(sh));

@@ -2,9 +2,12 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
+#include "fft/cpu_features.h"
 #include "series/series.h"
 #include "tests/support/oracle.h"
 
@@ -62,6 +65,75 @@ TEST(ExactAddShifted, RandomAgainstGmp) {
     ASSERT_EQ(exact_limbs(X.data()), exact_limbs(want.data())) << "iteration " << iter;
     ASSERT_EQ(X[X[0] + 1], -1) << "iteration " << iter;
   }
+  mpz_clears(x, y, s, nullptr);
+}
+
+// The add pass on every path, inside exact_add_shifted, against GMP: lengths
+// around the wide pass's groups of eight limbs and long ones, with
+// mpz_random_exact's shapes and with shared limbs whose sums are all 99999
+// but the last (a carry runs through every limb) or all 199998.
+int add_run_path = 0;  // 0 exact_add_shifted itself, 1 the portable pass, 2 the wide one
+void add_shifted_by(ExactNum* X, const ExactNum* Y, int n, int t) {
+  const int o = n - t;
+  int carry = 0;
+  if (add_run_path == 1) carry = exact_add_run_portable(X, Y, n, o);
+  if (add_run_path == 2) carry = exact_add_run_avx2(X, Y, n, o);
+  // The ripple of exact_add_shifted above limb o + 1, written out again.
+  for (int j = o; carry; j--) {
+    if (j == 0) {
+      memmove(X + 2, X + 1, (size_t)n * sizeof(ExactNum));
+      X[1] = 1;
+      X[0] = n + 1;
+      return;
+    }
+    if (++X[j] == 100000)
+      X[j] = 0;
+    else
+      carry = 0;
+  }
+}
+
+TEST(ExactAddShifted, EveryPathOfTheAddPassAgainstGmp) {
+  const bool wide = cpu_has_avx2_fma();
+  if (!wide) std::printf("note: no AVX2 here, only the portable add pass exists\n");
+  const unsigned seed = 777002;
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
+  mpz_t x, y, s;
+  mpz_inits(x, y, s, nullptr);
+  for (int t : {1, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100, 1000})
+    for (int extra : {0, 1, 5})
+      for (int kind = 0; kind < 6; kind++) {
+        const int n = t + extra;
+        SCOPED_TRACE(testing::Message() << "n " << n << " t " << t << " kind " << kind);
+        if (kind < 4) {
+          mpz_random_exact(x, n, kind, rng);
+          mpz_random_exact(y, t, (kind + 1) % 4, rng);
+        } else {
+          Limbs xl(n), yl(t);
+          for (int i = 0; i < n; i++) xl[i] = kind == 5 ? 99999 : 1 + (int)(rng() % 99998);
+          for (int i = 0; i < t; i++) yl[i] = kind == 5 ? 99999 : 99999 - xl[n - t + i];
+          if (kind == 4) yl[t - 1] = 100000 - xl[n - 1];  // the last sum is 100000
+          mpz_from_exact(x, make_record(xl, 0).data());
+          mpz_from_exact(y, make_record(yl, 0).data());
+        }
+        mpz_add(s, x, y);
+        std::vector<ExactNum> want(n + 3, -1);
+        exact_from_mpz(want.data(), s);
+        for (add_run_path = 0; add_run_path < 3; add_run_path++) {
+          if (add_run_path == 2 && !wide) continue;
+          SCOPED_TRACE(add_run_path == 0 ? "dispatch" : add_run_path == 1 ? "portable" : "wide");
+          std::vector<ExactNum> X(n + 4, -1), Y(t + 1);
+          exact_from_mpz(X.data(), x);
+          exact_from_mpz(Y.data(), y);
+          if (add_run_path == 0)
+            exact_add_shifted(X.data(), Y.data(), n, t);
+          else
+            add_shifted_by(X.data(), Y.data(), n, t);
+          ASSERT_EQ(exact_limbs(X.data()), exact_limbs(want.data()));
+          ASSERT_EQ(X[X[0] + 1], -1) << "guard after the sum";
+        }
+      }
   mpz_clears(x, y, s, nullptr);
 }
 

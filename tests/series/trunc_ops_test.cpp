@@ -2,9 +2,11 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <vector>
 
+#include "fft/cpu_features.h"
 #include "series/series.h"
 #include "tests/support/oracle.h"
 
@@ -101,6 +103,41 @@ TEST(TruncAddShifted, RandomAgainstGmp) {
     ASSERT_EQ(X[2 + want.size()], -1) << "iteration " << iter;
   }
   mpz_clears(xs, ys, sum, nullptr);
+}
+
+// The add pass on both paths on the same limbs: lengths around the wide
+// pass's groups of eight and long ones; random limbs, sums of 9999 in every
+// place but the last (whose 10000 sends a carry through all of them), and
+// all 9999 on both sides.  The portable pass is the one checked against GMP above.
+TEST(TruncAddShifted, BothPathsOfTheAddPassAgree) {
+  if (!cpu_has_avx2_fma()) {
+    std::printf("note: no AVX2 here, only the portable add pass exists\n");
+    return;
+  }
+  const unsigned seed = 31338;
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
+  for (int hi : {2, 8, 9, 15, 16, 17, 33, 100, 1000})
+    for (int o : {0, 1, 5})
+      for (int kind = 0; kind < 3; kind++) {
+        if (o >= hi) continue;
+        SCOPED_TRACE(testing::Message() << "hi " << hi << " o " << o << " kind " << kind);
+        std::vector<TruncNum> x(hi + 1, -1), y(hi + 1, -1);
+        for (int j = 1; j <= hi; j++) x[j] = (TruncNum)(kind == 2 ? 9999 : rng() % 10000);
+        for (int j = o + 1; j <= hi; j++) y[j - o] = (TruncNum)(kind == 0 ? rng() % 10000 : kind == 2 ? 9999 : 9999 - x[j]);
+        if (kind == 1) {
+          x[hi] = (TruncNum)(1 + rng() % 9999);
+          y[hi - o] = (TruncNum)(10000 - x[hi]);
+        }
+        std::vector<TruncNum> a = x, b = x;
+        const int ca = trunc_add_run_portable(a.data(), y.data(), hi, o);
+        const int cb = trunc_add_run_avx2(b.data(), y.data(), hi, o);
+        EXPECT_EQ(ca, cb);
+        EXPECT_EQ(a, b);
+        if (kind == 1) {
+          EXPECT_EQ(ca, 1);
+        }
+      }
 }
 
 TEST(TruncShift, Table) {
