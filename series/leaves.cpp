@@ -59,21 +59,27 @@ void gen_leaf_terms(ExactNum* start, int x, int count) {
 
 // Long division by a small divisor from the leading limb, in integers: with
 // the remainder r < divisor, each step's value v = r 100000 + limb is below
-// divisor 100000 < 10^10, and its quotient is (v M) >> 50 with
-// M = floor(2^50 / divisor) + 1.  That is exact: M divisor = 2^50 + e with
-// 0 < e <= divisor, so v M / 2^50 exceeds v / divisor by v e / (divisor 2^50)
-// < 1 / divisor, too little to reach the next integer.  The chain from one
-// limb to the next is then two multiplications and a subtraction, not a
-// division.
-void divide_pairs_small(const ExactNum* in, ExactNum* out, int k, int divisor) {
-  assert(divisor > 0 && divisor < 100000);
-  const uint64_t M = ((uint64_t)1 << 50) / (uint64_t)divisor + 1;
+// divisor 100000, and its quotient is (v M) >> K with M = floor(2^K / divisor)
+// + 1.  That is exact when v e < 2^K, where M divisor = 2^K + e, 0 < e <=
+// divisor: v M / 2^K then exceeds v / divisor by v e / (divisor 2^K) <
+// 1 / divisor, too little to reach the next integer.
+// - Divisors below 2^15 (those of the series): K = 47, since v e < 100000
+//   2^30 < 2^47, and v M < 100000 (2^47 + divisor) < 2^64, so the product is
+//   a 64-bit one, formed as r (100000 M) + limb M: the chain from one limb to
+//   the next is a multiplication, an addition, a shift, a multiplication and
+//   a subtraction, the product limb M off it.
+// - Larger divisors: K = 50 (v e < 10^10 10^5 < 2^50) with a 128-bit product.
+template <bool Small>
+static void divide_pairs_by(const ExactNum* in, ExactNum* out, int k, int divisor) {
+  constexpr int K = Small ? 47 : 50;
+  const uint64_t M = ((uint64_t)1 << K) / (uint64_t)divisor + 1;
+  const uint64_t M5 = M * 100000;
   const uint64_t D = (uint64_t)divisor;
   for (int i = 0; i < k / 2; i++) {
     // Numerator: copied unchanged.  out never lies after in, so a forward
     // copy (memmove) is safe even when the lists coincide or out trails in.
     int32_t n = in[0];
-    memmove(out, in, (size_t)(n + 1) * sizeof(ExactNum));
+    if (out != in) memmove(out, in, (size_t)(n + 1) * sizeof(ExactNum));
     in += n + 1;
     out += n + 1;
     // Denominator: r < divisor after every limb.
@@ -90,16 +96,28 @@ void divide_pairs_small(const ExactNum* in, ExactNum* out, int k, int divisor) {
     }
     ExactNum* q = out + 1;
     for (int j = first; j < n; j++) {
-      const uint64_t v = r * 100000 + (uint64_t)a[j];
-      const uint64_t d = (uint64_t)(((unsigned __int128)v * M) >> 50);
+      const uint64_t limb = (uint64_t)a[j];
+      uint64_t d;
+      if (Small)
+        d = (r * M5 + limb * M) >> K;
+      else
+        d = (uint64_t)(((unsigned __int128)(r * 100000 + limb) * M) >> K);
       *q++ = (int32_t)d;
-      r = v - d * D;
+      r = r * 100000 + limb - d * D;
     }
     assert(r == 0);  // the small divisors divide every denominator exactly
     out[0] = len;
     in += n + 1;
     out += len + 1;
   }
+}
+
+void divide_pairs_small(const ExactNum* in, ExactNum* out, int k, int divisor) {
+  assert(divisor > 0 && divisor < 100000);
+  if (divisor < (1 << 15))
+    divide_pairs_by<true>(in, out, k, divisor);
+  else
+    divide_pairs_by<false>(in, out, k, divisor);
 }
 
 int32_t exact_list_size(const ExactNum* list, int count, int cap) {

@@ -135,7 +135,7 @@ TEST(DividePairsSmall, RandomListsAgainstGmp) {
   const unsigned seed = 20240611;
   SCOPED_TRACE(seed);
   std::mt19937 rng(seed);
-  for (int divisor : {3, 35, 143, 7429, 899, 99999}) {
+  for (int divisor : {3, 35, 143, 7429, 899, 32767, 32768, 99999}) {  // 2^15: the two quotient forms
     for (bool in_place : {true, false}) {
       SCOPED_TRACE(divisor);
       const int k = 12;  // 6 nodes
@@ -184,6 +184,32 @@ TEST(DividePairsSmall, RandomListsAgainstGmp) {
       }
     }
   }
+}
+
+// One denominator of 3000 limbs per divisor, around the divisors of the series
+// and on either side of 2^15, where the quotient changes form: a wrong
+// reciprocal or shift shows on some of the 3000 steps.
+TEST(DividePairsSmall, LongDenominatorsAgainstGmp) {
+  const unsigned seed = 20240612;
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
+  mpz_t q, b;
+  mpz_inits(q, b, nullptr);
+  for (int divisor : {3, 7429, 29999, 32767, 32768, 65537, 99999}) {
+    SCOPED_TRACE(divisor);
+    mpz_set_ui(q, 1 + rng() % 99999);
+    for (int j = 1; j < 3000; j++) {
+      mpz_mul_ui(q, q, 100000);
+      mpz_add_ui(q, q, rng() % 100000);
+    }
+    mpz_mul_ui(b, q, divisor);
+    const std::vector<int32_t> bl = mpz_digits(b, 100000), ql = mpz_digits(q, 100000);
+    std::vector<ExactNum> list = {1, 7, (int32_t)bl.size()};
+    list.insert(list.end(), bl.begin(), bl.end());
+    divide_pairs_small(list.data(), list.data(), 2, divisor);
+    EXPECT_EQ(record(list.data() + 2), ql);
+  }
+  mpz_clears(q, b, nullptr);
 }
 
 // ---- list measuring ----
