@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds kxpi (Release, in build/release beside the sources) and runs it in the
 # current directory, which receives kx_pi.txt.
 # The build is quiet when it works and shows its output, the compiler's errors

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs every test, one CMake workflow (configure, build, test) per
 # configuration:
 #   test             Release build: unit tests and whole-run tests

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times whole runs of kxpi against the GMP Chudnovsky yardstick
 # (bench/chudnovsky): builds the Release program, the yardstick (where GMP is
 # found) and the phase benchmark in build/run-times, then runs kxpi and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Multi-precision arithmetic on decimal limbs: what the series layer calls.
 // The dispatch variants and internal steps are in bignum/internal.h.
 //

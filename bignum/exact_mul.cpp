@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exact products of ExactNums: dispatch and the one-transform product.
 //
 // la + lb < 150 goes to the schoolbook columns.  Otherwise the shorter factor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Blocked exact product: the shorter factor b is transformed once at length N
 // and the longer factor a is cut into blocks of N/2 - 1 limbs, tail first.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Schoolbook product of ExactNums in double columns: the choice of path, the
 // portable columns, and the carry pass that every path shares.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Schoolbook columns with AVX2 and FMA: the wide twin of
 // exact_mul_school_portable, chosen by exact_mul_school on CPUs that have both.
 //

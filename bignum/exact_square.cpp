@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exact square of an ExactNum, kept to count places after four guard places.
 //
 // The square of the first a limbs has 2a places (place 1 the carry out).  Only

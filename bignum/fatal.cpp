@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fatal exit: the fixed message goes to standard output, then status 1.
 #include "bignum/fatal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fatal exit shared by every layer: the program has no recoverable errors.
 #pragma once
 

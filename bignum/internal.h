@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dispatch variants and internal steps of the multi-precision layer, for the
 // layer itself and its tests; the series layer calls bignum/bignum.h only.
 // The layer's rules at the top of bignum/bignum.h hold here too.

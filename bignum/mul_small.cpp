@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Multiplication of base-10000 limbs by a small integer.
 #include <cassert>
 #include <cstdint>

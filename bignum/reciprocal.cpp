@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reciprocal of a TruncNum by Newton's iteration x <- 2x - d x^2.
 //
 // The first approximation is 1/D in four limbs, D the integer of d's four

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Round-and-carry runs with AVX2: the wide twins of the runs in transform.cpp,
 // chosen by them on CPUs that have AVX2 and FMA.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Placement and pointwise products of the transform multiplications.
 #include "bignum/transform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Steps shared by the transform products of this layer (internal header).
 //
 // FFT scratch during a product of transform length N, in doubles:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pointwise products of the packed real spectra with AVX2: the wide twins of
 // transform_mul_pointwise and transform_square_pointwise, chosen by them on
 // CPUs that have AVX2 and FMA.  Two complex values to a register; every lane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TruncNum length words.  Records are packed on 16-bit boundaries, so the
 // 32-bit word (two units, low half first) is copied bytewise, never loaded
 // through a possibly misaligned 32-bit pointer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Truncated products of TruncNums: dispatch and the one-transform product.
 //
 // Only the leading la, lb limbs of the factors take part and only the leading

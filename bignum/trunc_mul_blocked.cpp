@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Blocked truncated product: b (lb limbs) is transformed once at length N and
 // the first la limbs of a are cut into blocks of N/2 - 1 limbs, tail first.
 //

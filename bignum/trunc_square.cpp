@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Truncated square of a TruncNum, kept to count limbs after four guard limbs.
 //
 // Whether the square's leading place is zero is decided from src's leading

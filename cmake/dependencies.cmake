@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What this configuration needs from the machine, found the way CMake finds
 # things (config packages, pkg-config's answer as a hint, the usual prefixes;
 # CMAKE_PREFIX_PATH reaches anywhere else).

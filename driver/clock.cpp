@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Millisecond wall clock (monotonic), counted from its first reading.
 #include <chrono>
 

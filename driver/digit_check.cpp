@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Known-answer check of the digits about to be written.
 //
 // A sound run always writes the same 1048556 digits, so a 64-bit digest of the

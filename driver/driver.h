@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program driver and output.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Subtraction of Fixed8 vectors (base 10^8, word 1 most significant).
 #include "driver/driver.h"
 

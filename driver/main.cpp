@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kxpi: the first 1048556 decimal digits of pi, from
 //   pi = 32 atan(1/10) - 4 atan(1/239) - 16 atan(1/515),
 // written to kx_pi.txt in the working directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The digit file: "PI=3.\n\n", then the fractional digits of pi in groups of
 // ten separated by a space, fifty to a line, an empty line after every
 // thousand, and a final line end.

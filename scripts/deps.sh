@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes sure the tools and libraries a build needs are present.
 #   scripts/deps.sh build   cmake, ninja and a C++ compiler (the one $CXX names)
 #   scripts/deps.sh test    the same, then what CMake reports missing for the test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The add passes of exact_add_shifted and trunc_add_shifted with AVX2: the
 // wide twins of exact_add_run_portable and trunc_add_run_portable, chosen by
 // exact_add_run and trunc_add_run on CPUs that have AVX2.

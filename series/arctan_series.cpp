@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The series driver: m atan(1/x) by binary splitting over pair terms.
 //
 // atan(1/x) = x^-3 sum_j (a_j / b_j) X^-j,  X = x^4, over d pair terms.  The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exact-stage merge levels of the binary splitting (ExactNum, base 100000).
 //
 // A level merges nodes pairwise, left (T_L, B_L) with right (T_R, B_R):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Integer powers in 32-bit arithmetic.
 #include "series/series.h"
 

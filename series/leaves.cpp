@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Leaf pair terms, small-divisor reduction of denominators, list measuring.
 //
 // Pair term j of atan(1/x) is a_j / (b_j x^(4j+3)) with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arctangent series by binary splitting over pair terms.
 //
 // Rules of this layer (records and lists as in bignum/bignum.h):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stage conversion: ExactNum (base 100000) records rewritten as TruncNum
 // (base 10000) records holding the same integers.
 //

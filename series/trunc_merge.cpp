@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Truncated-stage merge levels (TruncNum, base 10000, at most cap stored limbs).
 //
 // The merge identity is the exact stage's,

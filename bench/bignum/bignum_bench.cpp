@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // exact_mul of two random n-limb ExactNums (base 100000), from schoolbook
 // sizes to the largest transform, and trunc_reciprocal
 // at TRUNC_CAP limbs, each next to GMP on the same operands: mpz_mul of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pi to 1048576 decimal places with GMP integers: a yardstick for whole runs
 // of kxpi, timed beside it by bench/run_times.sh.  Benchmark only; nothing of
 // the program links it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // divide_pairs_small on node lists shaped like the first four levels' (4096
 // nodes, denominators of 4, 8, 16 and 32 limbs, each a multiple of the
 // divisor), in place, next to GMP's mpz_divexact_ui on the same denominators

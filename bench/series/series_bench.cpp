@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Share of each phase of a run: arctan_series(10, 32), (239, 4), (515, 16),
 // the two fixed8_sub calls and write_digits_file, each timed with the
 // program's millisecond clock (microseconds here, from steady_clock) over a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // exact_mul and its three members against GMP: both sides of every dispatch
 // boundary, argument order, aliasing, carry-stressing operands, the scratch
 // each path touches, and the largest product the program can form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // exact_square against GMP: in place and in full as the series driver calls it,
 // and kept to fewer places with its guard places and tail limb.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fatal_exit, the two blocked products given their factors the wrong way
 // round and the reciprocal of a divisor it cannot invert: the fixed message on
 // standard output, exit status 1.  The death

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TruncNum length words at any 16-bit offset, low half first.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rounding margin of the transform products: the largest distance between
 // a scaled convolution value and the exact integer, for full-size operands of
 // both formats.  Every product is right only while it stays below 0.5; the

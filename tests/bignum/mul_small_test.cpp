@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // trunc_mul_small and trunc_mul_small_grow against GMP and the hand-worked cases.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pointwise products of the packed spectra: the portable loops against a
 // complex product written from the layout, and every path the machine has
 // against the portable one, double for double.

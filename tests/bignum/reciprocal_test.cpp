@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // trunc_reciprocal against GMP's floor(10000^k / d), its schedule, and
 // newton_correct on the cases worked out by hand.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The round-off check of the transform products: every rounding step takes the
 // distance of its value from the nearest integer, and a pass that saw more than
 // ROUND_LIMIT = 0.25 stops the process with "error05\n" on standard output and

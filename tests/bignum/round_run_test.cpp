@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The round-and-carry runs against the place-by-place loop they replace: the
 // same place values and the same carry out, bit for bit, on values whose
 // carries converge at once and on values that pass one carry along a whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // trunc_mul, trunc_mul_fft and trunc_mul_fft_blocked against GMP's exact
 // product of the used limbs: exact when all places are kept, the floor for the
 // blocked product, the floor or one unit below it with guard places; length

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // trunc_square_fft against GMP: length word from the leading limb (99 versus
 // 100), exact when all places are kept, floor or one unit below with guard
 // limbs, in place, and the full-size square of the truncated stage.

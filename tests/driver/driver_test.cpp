@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fixed8_sub, the digit file writer and its known-answer check, the clock,
 // and the test SHA-256.
 #include <gmp.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only builds of the program with one value of one backward transform
 // disturbed, as a hardware fault would: the program links with --wrap for
 // real_dft(int, int, double*) and this wrapper adds KXPI_FAULT_DELTA (in units

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SHA-256 (FIPS 180-4): 64 rounds over 512-bit blocks of the padded message.
 #include "tests/driver/sha256.h"
 

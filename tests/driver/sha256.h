@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SHA-256 (FIPS 180-4) of a byte string or a file, as 64 lower-case hex digits.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program, run as a child process in a fresh directory: the digit
 // file's digest, the console output, the exit status, the peak memory, and the
 // fault paths (file cannot be created or written, memory refused, a console

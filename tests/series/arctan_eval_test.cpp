@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each evaluation on its own: arctan_series(x, m, v) leaves in words
 // 1 .. 131071 of v the first 8 * 131071 fractional digits of m atan(1/x),
 // compared with MPFR's correctly rounded arctangent.

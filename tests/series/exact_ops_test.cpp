@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // exact_add_shifted, exact_mul_pow10, exact_pow10_double.
 #include <gmp.h>
 #include <gtest/gtest.h>

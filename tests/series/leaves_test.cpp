@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Leaf records, small-divisor reduction, list measuring and ipow.
 #include <gmp.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Merge levels of both stages against the merge identity computed with GMP,
 // and small whole trees whose root gives atan(1/x).
 #include <gmp.h>

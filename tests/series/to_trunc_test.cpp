@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // exact_to_trunc: regrouping base-100000 limbs into base-10000 limbs.
 #include <gmp.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // trunc_add_shifted, trunc_shift, trunc_pow10_double.
 #include <gmp.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/oracle.h"
 
 #include <algorithm>

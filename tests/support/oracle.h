@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test references shared by the multi-precision and series tests: conversions
 // between decimal limbs, records and GMP integers, operand generators, records
 // with a guard word after their room, and comparisons that name the first
