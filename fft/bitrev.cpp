@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bit-reversal permutations of complex values, without index tables.
 //
 // A complex index p of b bits is cut into five fields, drawn here from the

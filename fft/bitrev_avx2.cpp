@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bit-reversal permutations for CPUs with AVX2: the enumeration of
 // fft/bitrev_body.h with each group's four swaps done as one exchange of
 // 256-bit registers, for arrays up to kWideMoves doubles.  Built with -mavx2

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bit-reversal enumeration, written once.  Private to fft/:
 // fft/bitrev.cpp runs it with one complex value per move, fft/bitrev_avx2.cpp
 // with the four swaps of a group as one 2x2 exchange of 256-bit registers.

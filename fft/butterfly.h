@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Constants and butterflies shared by the split stages and the kernels.
 // Private to fft/.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Complex split-radix FFT, decimation in frequency, depth first.
 //
 // A split stage turns a block that owes its plain transform into four quarters

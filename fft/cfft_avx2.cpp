@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The complex transforms for CPUs with AVX2 and FMA: the walk of
 // fft/cfft_walk.h over the wide stages and kernels.  Built with -mavx2 -mfma
 // and called only through real_dft's choice of path.  The stage and kernel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk of the complex transforms, written once: leaf blocks, the tree of
 // stages over them, and the whole forward and backward transforms by size.
 // Private to fft/.  P names the routines a walk calls (stages, kernels,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Complex values for the FFT layer, one per 128-bit register: C2 = (re, im).
 // Private to fft/.
 //

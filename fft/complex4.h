@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two complex values per 256-bit register: C4 = (re0, im0, re1, im1), for the
 // files of fft/ built for AVX2 and FMA (*_avx2.cpp) only.
 //

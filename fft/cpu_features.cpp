@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fft/cpu_features.h"
 
 bool cpu_has_avx2_fma() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the processor running the program offers beyond the baseline the build
 // targets.  The answer is found once and cached; every later call is a load.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fast Fourier transform on arrays of doubles, without twiddle or index tables.
 //
 // real_dft is the one entry of this layer; everything else (complex

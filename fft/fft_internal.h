@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal routines of the FFT layer, used by fft/ and its tests only.
 //
 // Rules of this layer:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 16- and 8-point kernels, written once.  Private to fft/: fft/kernels.cpp
 // builds them for the portable path and fft/kernels_avx2.cpp for AVX2 (the
 // same one-value-per-register code in VEX encoding, its products by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed-size transforms: 16, 8, 4 and 2 complex points, straight-line code.
 // The 16- and 8-point kernels are in fft/kernel_body.h.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 16- and 8-point kernels for CPUs with AVX2: the bodies of
 // fft/kernel_body.h built with -mavx2 -mfma (VEX encoding, the products by
 // literal factors fused), equal to the portable kernels to rounding.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real DFT's pair arithmetic written once for a register of one or two
 // complex values, and the portable pair pass.  Private to fft/:
 // fft/real_dft.cpp runs the pass with one value per register, and

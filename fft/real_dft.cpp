@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real DFT of n doubles through a complex transform of n/2 points.
 //
 // The n reals are read as L = n/2 complex values z[m] = a[2m] + i a[2m+1].

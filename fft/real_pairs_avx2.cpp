@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real DFT's pair passes for CPUs with AVX2: the pair step of
 // fft/pair_pass_body.h with two complex values per 256-bit register, under a
 // twiddle walk that keeps the twiddles of both pairs in one register.  Built

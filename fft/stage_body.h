@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The split stages written once for a register of one or two complex values.
 // Private to fft/: fft/stages.cpp instantiates it for C2 (the portable path),
 // fft/stages_avx2.cpp for C4 (AVX2); both do the same operations on every

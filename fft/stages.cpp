@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Split-radix stages: one radix-4 decimation-in-frequency step on a block.
 //
 // A block of s doubles holds M = s/2 complex values; q = M/4 is the quarter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The split stages for CPUs with AVX2: the bodies of fft/stage_body.h with two
 // complex values per 256-bit register.  This file alone is built with -mavx2
 // -mfma; it is called only when the CPU has AVX2 and FMA (see real_dft's path

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A/B of two builds of the FFT layer in one binary: the program's transform mix
 // (real_dft forward + backward, 2^7 ... 2^19 doubles) on library A against
 // library B, alternated (ABBA), medians, and the call-weighted total.  Built

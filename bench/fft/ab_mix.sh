@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A/B of two builds of the FFT layer (two copies of libkxpi_fft.a, e.g. from
 # two commits' build/test/fft/), timed in one binary by bench/fft/ab_mix.cpp,
 # pinned to one core.  Prints per-size medians and the call-weighted ratio B/A.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sizes (doubles) timed by the FFT benchmarks: from a small product up to the
 // largest transform of the program.
 #pragma once

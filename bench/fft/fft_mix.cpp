@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's transform mix: real_dft forward + backward at every size the
 // products use, 2^7 ... 2^19 doubles, against a yardstick in the same run, and
 // the total weighted by how often a whole run calls real_dft at each size.

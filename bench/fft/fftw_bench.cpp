@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FFTW's real transforms at the same sizes, for comparison only: r2c then c2r,
 // out of place, one thread, plans made with FFTW_MEASURE outside the timed loop.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mix benchmark's yardstick: FFTW's r2c then c2r, out of place, one
 // thread, plans made with FFTW_MEASURE before any timing.  Benchmark only.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Built when no yardstick library is installed: the mix benchmark then times
 // real_dft alone.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A yardstick transform for the mix benchmark: forward and backward real
 // transforms of n doubles by another implementation, timed on the same data.
 #pragma once

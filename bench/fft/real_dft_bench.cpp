@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One forward and one backward real_dft of n doubles, in place, as every
 // product does them.  The scaling by 2/n after each pair keeps the values in
 // range over many iterations; FFTW's benchmark does the same.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bit-reversal permutations against a bit-by-bit reversal, on values that
 // name their own index so that every move is visible.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Complex transforms against a long-double DFT, the leaf routines against the
 // transforms they finish, and the tree walk's stage schedule.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CPU query against the kernel's own account of the processor.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/fft/fft_reference.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test references for the FFT layer, written straight from the definitions and
 // evaluated in long double: naive O(M^2) transforms, bit reversal by bits, and
 // guarded buffers that show a write outside a routine's block.

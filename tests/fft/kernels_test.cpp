@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed-size kernels against the plain and shifted transforms in bit-reversed
 // order, and the 4- and 2-point transforms in natural order.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every code path the machine has, on the same inputs: the wide (AVX2) twins
 // against the portable routines, and each whole path against the long-double
 // DFT.  The wide path fuses its complex products and factor recurrences (one

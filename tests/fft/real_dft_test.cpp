@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // real_dft and its pair passes against a long-double DFT, closed forms for the
 // small sizes.
 

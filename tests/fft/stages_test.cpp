@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Split stages against their butterfly formulas with exact factors, and the
 // quarter rule that ties them to the transforms.
 
