@@ -14,7 +14,9 @@
 //   v = y + carry [+ acc],  q = trunc(v * 1/base),  place = trunc(v) - base q,
 // y = x + 0.5 for a rounded place (x = w * scale) and y = x for an exact
 // column.  The place values and the carries are those of the scalar steps, and
-// the round-off check takes the same distances.  No fused multiply-add.
+// the round-off check takes the same distances (x rounded to nearest by
+// vroundpd, which for |x| < 2^51 is the scalar step's (x + 1.5 * 2^52) - 1.5 * 2^52).
+// No fused multiply-add.
 #include <cmath>
 #include <cstring>
 
@@ -74,7 +76,7 @@ KXPI_AVX2 static int64_t round_run_wide(const double* w, double scale, int64_t c
   int start[CHAINS];
   for (int r = 0; r < CHAINS; ++r) start[r] = hi - r * len;
 
-  const __m256d vscale = _mm256_set1_pd(scale), vhalf = _mm256_set1_pd(0.5), vmagic = _mm256_set1_pd(ROUND_MAGIC);
+  const __m256d vscale = _mm256_set1_pd(scale), vhalf = _mm256_set1_pd(0.5);
   const __m256d vinv = _mm256_set1_pd(Base == 100000 ? 0.00001 : 0.0001), vbase = _mm256_set1_pd((double)Base);
   const __m256d vsign = _mm256_set1_pd(-0.0);  // the sign bit alone
   __m256d e2max = _mm256_setzero_pd(), xmax = e2max;
@@ -94,7 +96,7 @@ KXPI_AVX2 static int64_t round_run_wide(const double* w, double scale, int64_t c
       for (int t = 3; t >= 0; --t) {
         __m256d y = _mm256_mul_pd(x[t], vscale);
         if (Checked) {
-          const __m256d e = _mm256_sub_pd(y, _mm256_sub_pd(_mm256_add_pd(y, vmagic), vmagic));
+          const __m256d e = _mm256_sub_pd(y, _mm256_round_pd(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
           e2max = _mm256_max_pd(e2max, _mm256_mul_pd(e, e));
           xmax = _mm256_max_pd(xmax, _mm256_andnot_pd(vsign, y));
           y = _mm256_add_pd(y, vhalf);
