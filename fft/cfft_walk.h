@@ -13,21 +13,30 @@
 
 // ---- Leaf blocks ----
 
+// The first factors of a leaf's quarter stages (m/4 doubles, plain and
+// shifted): one size for every leaf of a transform, so a walk finds them once.
+struct LeafFactors {
+  double pc, ps, sc, ss;
+};
+
+static inline LeafFactors leaf_factors(int m) {
+  LeafFactors f;
+  cfft_stage_first_factor(m / 4, 1, &f.pc, &f.ps);
+  cfft_stage_first_factor(m / 4, 0, &f.sc, &f.ss);
+  return f;
+}
+
 // The four quarters of a leaf, each a stage of m/4 doubles and four kernels
 // of m/16: plain, shifted, plain, then the last one of the block's own kind.
 // The last quarter's last kernel (its own last quarter, of the same kind) runs
-// right after its stage, before the other three.
+// right after its stage, before the other three.  f = leaf_factors(m).
 template <class P, int m>
-static void leaf_sized(int kind, double* a) {
+static void leaf_sized(int kind, double* a, const LeafFactors& f) {
   constexpr int s = m / 4, b = m / 16;
   auto kplain = [](double* p) { m == 512 ? P::kernel16_plain(p) : P::kernel8_plain(p); };
   auto kshifted = [](double* p) { m == 512 ? P::kernel16_shifted(p) : P::kernel8_shifted(p); };
-  // The quarter stages share one size: their first factors are found once.
-  double pc, ps, sc, ss;
-  cfft_stage_first_factor(s, 1, &pc, &ps);
-  cfft_stage_first_factor(s, 0, &sc, &ss);
-  auto plain = [&](double* p) { P::stage_plain_at(s, p, pc, ps); };
-  auto shifted = [&](double* p) { P::stage_shifted_at(s, p, sc, ss); };
+  auto plain = [&](double* p) { P::stage_plain_at(s, p, f.pc, f.ps); };
+  auto shifted = [&](double* p) { P::stage_shifted_at(s, p, f.sc, f.ss); };
   plain(a);
   kplain(a);
   kshifted(a + b);
@@ -56,12 +65,17 @@ static void leaf_sized(int kind, double* a) {
 }
 
 template <class P>
-static void leaf(int m, int kind, double* a) {
+static void leaf(int m, int kind, double* a, const LeafFactors& f) {
   assert(m == 512 || m == 256);
   if (m == 512)
-    leaf_sized<P, 512>(kind, a);
+    leaf_sized<P, 512>(kind, a, f);
   else
-    leaf_sized<P, 256>(kind, a);
+    leaf_sized<P, 256>(kind, a, f);
+}
+
+template <class P>
+static void leaf(int m, int kind, double* a) {
+  leaf<P>(m, kind, a, leaf_factors(m));
 }
 
 template <class P>
@@ -82,25 +96,43 @@ static void leaf_small(int m, double* a) {
 
 // ---- Tree walk over the leaf blocks ----
 
+// First factors of the tree's stages, both kinds, for the block sizes
+// m 4^i from the leaf size m up to n/4: found once per transform, as every
+// block of one size and kind has the same.
+struct TreeFactors {
+  double c[2][8], s[2][8];  // [kind][i]: kind 1 plain, 0 shifted
+};
+
+static inline void tree_factors(int n, int m, TreeFactors* f) {
+  for (int i = 0, s = m; s < n && i < 8; ++i, s *= 4)
+    for (int kind = 0; kind < 2; ++kind) cfft_stage_first_factor(s, kind, &f->c[kind][i], &f->s[kind][i]);
+}
+
 // Counted from the end, the quarters of a block owe plain, shifted, plain for
 // k mod 4 = 1, 2, 3; the last one (k mod 4 = 0) owes its parent's kind, found
 // by climbing while k is a multiple of 4.  Blocks of 128 doubles or fewer are
-// left to the leaf.
+// left to the leaf.  f: the stages' first factors (tree_factors), or null to
+// find them per stage.
 template <class P>
-static int tree_prepare(int m, int j, int k, double* a) {
+static int tree_prepare(int m, int j, int k, double* a, const TreeFactors* f = nullptr) {
   assert((m == 512 || m == 256) && j >= m && k > 0);
-  int s0 = m;
+  int s0 = m, i0 = 0;
   while (k % 4 == 0) {
     s0 *= 4;
     k /= 4;
+    ++i0;
   }
   const int kind = k % 2 == 1 ? 1 : 0;
-  for (int s = s0; s > 128; s /= 4) {
-    assert(j >= s);
-    if (kind == 1)
+  for (int s = s0, i = i0; s > 128; s /= 4, --i) {
+    assert(j >= s && i < 8);
+    if (f == nullptr && kind == 1)
       P::stage_plain(s, a + j - s);
-    else
+    else if (f == nullptr)
       P::stage_shifted(s, a + j - s);
+    else if (kind == 1)
+      P::stage_plain_at(s, a + j - s, f->c[1][i], f->s[1][i]);
+    else
+      P::stage_shifted_at(s, a + j - s, f->c[0][i], f->s[0][i]);
   }
   return kind;
 }
@@ -109,17 +141,22 @@ template <class P>
 static void tree(int n, double* a) {
   assert(n > 512 && (n & (n - 1)) == 0);
   // The chain of last quarters: every block ending at the end of a is plain.
-  int m = n;
+  int m = n, levels = 0;
   while (m > 512) {
     m /= 4;
-    P::stage_plain(m, a + n - m);
+    ++levels;
   }
-  leaf<P>(m, 1, a + n - m);
+  TreeFactors tf;
+  tree_factors(n, m, &tf);
+  for (int i = levels - 1, s = n / 4; i >= 0; --i, s /= 4)
+    P::stage_plain_at(s, a + n - s, tf.c[1][i], tf.s[1][i]);
+  const LeafFactors f = leaf_factors(m);
+  leaf<P>(m, 1, a + n - m, f);
   int k = 0;
   for (int j = n - m; j > 0; j -= m) {
     ++k;
-    int kind = tree_prepare<P>(m, j, k, a);
-    leaf<P>(m, kind, a + j - m);
+    int kind = tree_prepare<P>(m, j, k, a, &tf);
+    leaf<P>(m, kind, a + j - m, f);
   }
 }
 
