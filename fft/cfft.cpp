@@ -43,7 +43,6 @@ struct Portable {
 
 void cfft_forward(int n, double* a) { forward<Portable>(n, a); }
 void cfft_backward(int n, double* a) { backward<Portable>(n, a); }
-void cfft_tree(int n, double* a) { tree<Portable>(n, a); }
 int cfft_tree_prepare(int m, int j, int k, double* a) { return tree_prepare<Portable>(m, j, k, a); }
 void cfft_leaf(int m, int kind, double* a) { leaf<Portable>(m, kind, a); }
 

@@ -27,8 +27,6 @@ void real_pre_backward(int n, double* a);
 void cfft_forward(int n, double* a);
 // a := Z[k] = sum_m z[m] e^{-2 pi i mk/L}, natural order.  Nothing for n < 4.
 void cfft_backward(int n, double* a);
-// n > 512, after cfft_stage_plain(n, a): finishes every leaf block, from the end of a.
-void cfft_tree(int n, double* a);
 // Applies the stages the k-th leaf block [j-m, j) from the end needs; returns its kind (1 plain, 0 shifted).
 int cfft_tree_prepare(int m, int j, int k, double* a);
 // Finishes a leaf block of m = 512 or 256 doubles whose own stage is done; kind 1 plain, 0 shifted.
@@ -87,8 +85,6 @@ void cfft_backward_avx2(int n, double* a);
 void cfft_stage_plain_avx2(int s, double* a);
 void cfft_stage_plain_conj_avx2(int s, double* a);
 void cfft_stage_shifted_avx2(int s, double* a);
-void cfft_stage_plain_at_avx2(int s, double* a, double c1, double s1);
-void cfft_stage_shifted_at_avx2(int s, double* a, double c1, double s1);
 void cfft_kernel16_plain_avx2(double* a);
 void cfft_kernel16_shifted_avx2(double* a);
 void cfft_kernel8_plain_avx2(double* a);

@@ -32,13 +32,3 @@ void cfft_stage_shifted_avx2(int s, double* a) {
   stage_first_factor(s, true, &c1, &s1);
   stage_shifted_body<C4>(s, a, c1, s1);
 }
-
-void cfft_stage_plain_at_avx2(int s, double* a, double c1, double s1) {
-  assert(s >= 32 && (s & (s - 1)) == 0);
-  stage_plain_body<C4, false>(s, a, c1, s1);
-}
-
-void cfft_stage_shifted_at_avx2(int s, double* a, double c1, double s1) {
-  assert(s >= 32 && (s & (s - 1)) == 0);
-  stage_shifted_body<C4>(s, a, c1, s1);
-}
