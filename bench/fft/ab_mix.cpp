@@ -15,19 +15,12 @@
 #include <random>
 #include <vector>
 
+#include "bench/fft/mix_calls.h"
+
 void a_real_dft(int, int, double*) __asm__("a__Z8real_dftiiPd");
 void b_real_dft(int, int, double*) __asm__("b__Z8real_dftiiPd");
 
 namespace {
-
-struct SizeCount {
-  int lg;
-  long calls;
-};
-// real_dft calls per size in one whole run (as bench/fft/fft_mix.cpp).
-constexpr SizeCount kMix[] = {{7, 19043}, {8, 53940}, {9, 33617}, {10, 16629}, {11, 8250},
-                              {12, 4139}, {13, 2072}, {14, 1061}, {15, 534},   {16, 298},
-                              {17, 111},  {18, 98},   {19, 91}};
 
 double* buf = nullptr;
 

@@ -16,5 +16,5 @@ rename() {
 }
 rename "$1" a_
 rename "$2" b_
-g++ -O2 -std=c++20 -Wall -Wextra "$here/bench/fft/ab_mix.cpp" "$work/liba_.a" "$work/libb_.a" -lm -o "$work/ab_mix"
+g++ -O2 -std=c++20 -Wall -Wextra -I "$here" "$here/bench/fft/ab_mix.cpp" "$work/liba_.a" "$work/libb_.a" -lm -o "$work/ab_mix"
 taskset -c "${4:-7}" "$work/ab_mix" "${3:-11}"

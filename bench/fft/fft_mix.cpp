@@ -22,20 +22,12 @@
 #include <random>
 #include <vector>
 
+#include "bench/fft/mix_calls.h"
 #include "bench/fft/mix_yardstick.h"
 #include "fft/fft.h"
 #include "fft/fft_internal.h"
 
 namespace {
-
-struct SizeCount {
-  int lg;
-  long calls;
-};
-// real_dft calls per size in one whole run of the program.
-constexpr SizeCount kMix[] = {{7, 19043}, {8, 53940}, {9, 33617}, {10, 16629}, {11, 8250},
-                              {12, 4139}, {13, 2072}, {14, 1061}, {15, 534},   {16, 298},
-                              {17, 111},  {18, 98},   {19, 91}};
 
 double* buf = nullptr;
 
