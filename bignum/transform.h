@@ -81,15 +81,6 @@ void transform_square_pointwise_portable(double* work, int N);
 void transform_mul_pointwise_avx2(double* work, const double* op, int N);
 void transform_square_pointwise_avx2(double* work, int N);
 
-// One carry step in base 100000 at an exact integer column x (schoolbook):
-// v = carry + x, no rounding needed.
-static inline int32_t exact_carry_place(double x, int64_t* carry) {
-  const double v = (double)*carry + x;
-  const int64_t q = (int64_t)(v * 0.00001);
-  *carry = q;
-  return (int32_t)((int64_t)v - 100000 * q);
-}
-
 // The carry half of a round-and-carry step, given y = x + 0.5:
 // v = y + carry [+ acc], carry := trunc(v / base), returns trunc(v) - base * carry.
 static inline int32_t exact_carry_half(double y, int64_t* carry) {
@@ -98,6 +89,10 @@ static inline int32_t exact_carry_half(double y, int64_t* carry) {
   *carry = q;
   return (int32_t)((int64_t)v - 100000 * q);
 }
+
+// One carry step in base 100000 at an exact integer column x (schoolbook):
+// v = x + carry, no rounding needed, so the carry half taken at x itself.
+static inline int32_t exact_carry_place(double x, int64_t* carry) { return exact_carry_half(x, carry); }
 static inline int32_t exact_carry_half(double y, double acc, int64_t* carry) {
   const double v = y + (double)*carry + acc;
   const int64_t q = (int64_t)(v * 0.00001);
