@@ -100,8 +100,9 @@ for ((i = 1; i <= runs; i++)); do
     fi
   done
   if [ -n "$yard" ]; then
-    r_prog+=("$(ratio "$kp" "$yp")") r_wall+=("$(ratio "$kw" "$yw")")
-    line+=" ratio ${r_prog[-1]}"
+    r=$(ratio "$kp" "$yp")
+    r_prog+=("$r") r_wall+=("$(ratio "$kw" "$yw")")
+    line+=" ratio $r"
   fi
   echo "$line"
   if [ $check -eq 1 ] && [ "$i" -eq 1 ]; then

@@ -42,13 +42,17 @@ function(kxpi_find_c_library prefix module header library)
   endif()
 endfunction()
 
+# GMP is the oracle for integer products, reciprocals and conversions, and the
+# yardstick of the multi-precision, division and whole-run benchmarks.
+if(KXPI_TESTS OR KXPI_BENCH)
+  kxpi_find_c_library(GMP gmp gmp.h gmp)
+endif()
+
 if(KXPI_TESTS)
   find_package(GTest QUIET)
   if(NOT GTest_FOUND)
     kxpi_missing("GoogleTest" libgtest-dev)
   endif()
-  # GMP is the oracle for integer products, reciprocals and conversions.
-  kxpi_find_c_library(GMP gmp gmp.h gmp)
   if(NOT GMP_FOUND)
     kxpi_missing("GMP" libgmp-dev)
   endif()
@@ -63,6 +67,9 @@ if(KXPI_BENCH)
   find_package(benchmark CONFIG QUIET)
   if(NOT benchmark_FOUND)
     kxpi_optional("Google Benchmark" "benchmarks skipped" libbenchmark-dev)
+  endif()
+  if(NOT GMP_FOUND AND NOT KXPI_TESTS)
+    kxpi_optional("GMP" "the benchmarks against GMP and the whole-run yardstick skipped" libgmp-dev)
   endif()
   # FFTW is a yardstick for the transform benchmark only.  The cache names
   # are the ones bench/fft looks under.
