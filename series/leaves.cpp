@@ -6,7 +6,6 @@
 // Both are produced by additive recurrences in doubles, every value an exact
 // integer far below 2^53, and written as ExactNums of one to three limbs.
 #include <cassert>
-#include <cstdio>
 #include <cstring>
 
 #include "bignum/fatal.h"
