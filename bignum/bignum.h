@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Multi-precision arithmetic on decimal limbs: what the series layer calls.
-// The dispatch variants and internal steps are in bignum/internal.h.
+// The dispatch variants and internal steps are in bignum/bignum_internal.h.
 //
 // Rules of this layer:
 // - Limbs are numbered from 1, limb 1 most significant.  A record is addressed
@@ -23,20 +23,19 @@
 // - Storage is reused across types (int32 records rewritten as int16 ones in
 //   place, scratch doubles as integer words): the layer is built without
 //   type-based alias analysis (-fno-strict-aliasing), as is the series layer.
-// - Wide code: the schoolbook columns (exact_mul_school_avx2.cpp, with fused
+// - Tiers: the schoolbook columns (exact_mul_school_avx2.cpp, with fused
 //   multiply-adds on exact integer columns), the pointwise spectrum products
 //   (transform_avx2.cpp) and the round-and-carry runs (round_run_avx2.cpp) have
-//   AVX2 twins beside their portable forms.  The entry of each (exact_mul_school,
-//   transform_*_pointwise, *_round_run, exact_carry_run) asks cpu_has_avx2_fma()
-//   and calls one or the other; every other routine has one portable path.
-//   Every path gives the same limbs, and no rounding or carry step uses a fused
-//   multiply-add.
+//   wide twins beside their portable forms, built where the build has the avx2
+//   tier.  The entry of each (exact_mul_school, transform_*_pointwise,
+//   *_round_run, exact_carry_run) branches on cpu_tier() (fft/cpu_tier.h);
+//   every other routine has one portable path.  Every tier gives the same
+//   limbs, and no rounding or carry step uses a fused multiply-add.
 #pragma once
 #include <cstdint>
 
 typedef int32_t ExactNum;  // word type of an ExactNum record
 typedef int16_t TruncNum;  // unit type of a TruncNum record
-typedef int32_t Fixed8;    // word type of a result vector: words 1..131071 hold 8 fractional digits each
 
 // Leading limbs kept by a TruncNum: 2^18 - 1 (a product of two such fits one 2^19 transform).
 constexpr int TRUNC_CAP = 0x3ffff;
@@ -44,9 +43,6 @@ constexpr int TRUNC_CAP = 0x3ffff;
 constexpr int NUMBER_AREA_BYTES = 0x800014;
 // FFT scratch of one evaluation, in doubles (0x800040 bytes).
 constexpr int FFT_SCRATCH_DOUBLES = (1 << 20) + 8;
-// A Fixed8 vector, in bytes (131074 words: slot 0, digit words 1..131071, two spare).
-constexpr int FIXED8_BYTES = 0x80008;
-constexpr int FIXED8_WORDS = 0x1ffff;  // index of the last digit word
 
 // ---- Limb access: [k] is limb k, 1 <= k ----
 

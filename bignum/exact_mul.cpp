@@ -10,7 +10,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "bignum/internal.h"
+#include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"
 
@@ -19,7 +19,7 @@ void exact_mul(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scra
   assert(la >= 1 && lb >= 1);
   assert(same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), a, sizeof(ExactNum) * (la + 1)) &&
          same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), b, sizeof(ExactNum) * (lb + 1)));
-  if (la + lb < 150) {
+  if (la + lb < SCHOOL_MAX) {
     exact_mul_school(a, b, dst, scratch);
     return;
   }

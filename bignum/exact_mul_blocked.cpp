@@ -14,7 +14,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "bignum/internal.h"
+#include "bignum/bignum_internal.h"
 #include "bignum/fatal.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"

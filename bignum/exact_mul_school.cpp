@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Schoolbook product of ExactNums in double columns: the choice of path, the
-// portable columns, and the carry pass that every path shares.
+// Schoolbook product of ExactNums: the choice of path, the portable double
+// columns with their carry pass, and the integer columns of the small path.
 //
 // Column i + j collects limb i of a times limb j of b.  Each product is below
 // 10^10 and, with la + lb < 150, each column below 75 * 10^10 < 2^53, so the
@@ -9,40 +9,43 @@
 // rounding.
 //
 // Paths: la + lb <= 8 takes the columns in 64-bit integers and no scratch (the
-// call is then mostly overhead); larger products take the AVX2 + FMA columns of
-// exact_mul_school_avx2.cpp where the CPU has them, else the portable ones.
+// call is then mostly overhead); larger products take the columns of the tier
+// that runs: exact_mul_school_avx2.cpp's, or the portable ones here.
 #include <cassert>
 #include <cstring>
 
-#include "bignum/internal.h"
+#include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
-#include "fft/cpu_features.h"
+#include "bignum/round_run.h"
+#include "fft/cpu_tier.h"
 
 void exact_mul_school(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {
   const int n = a[0] + b[0];
-  if (n <= SCHOOL_SMALL_MAX)
-    exact_mul_school_small(a, b, dst);
-  else if (cpu_has_avx2_fma())
-    exact_mul_school_avx2(a, b, dst, scratch);
-  else
-    exact_mul_school_portable(a, b, dst, scratch);
+  if (n <= SCHOOL_SMALL_MAX) return exact_mul_school_small(a, b, dst);
+  switch (cpu_tier()) {
+#ifdef KXPI_TIER_AVX2
+    case CPU_TIER_AVX2:
+      return exact_mul_school_avx2(a, b, dst, scratch);
+#endif
+    default:
+      return exact_mul_school_portable(a, b, dst, scratch);
+  }
 }
 
-// Column 1 receives no product: it becomes the carry out of column 2, and the
-// record drops it when it is zero.
-void exact_school_carry(const double* col, ExactNum* dst, int n) {
-  if (n < 32) {
-    int64_t carry = 0;
-    for (int k = n; k >= 1; --k) dst[k] = exact_carry_place(col[k], &carry);
-  } else {
-    exact_carry_run(col, 0, dst, n, 1);
-  }
+void exact_school_trim(ExactNum* dst, int n) {
   if (dst[1] == 0) {
     std::memmove(dst + 1, dst + 2, sizeof(ExactNum) * (n - 1));
     dst[0] = n - 1;
   } else {
     dst[0] = n;
   }
+}
+
+// Column 1 receives no product: it becomes the carry out of column 2, and the
+// record drops it when it is zero.
+void exact_school_carry(const double* col, ExactNum* dst, int n) {
+  exact_carry_run_portable(col, 0, dst, n, 1);
+  exact_school_trim(dst, n);
 }
 
 // Columns of at most 4 * 99999^2 < 2^36 in 64-bit integers, carried in
@@ -61,25 +64,20 @@ void exact_mul_school_small(const ExactNum* a, const ExactNum* b, ExactNum* dst)
     carry = v / 100000;
     dst[k] = (int32_t)(v - 100000 * carry);
   }
-  if (dst[1] == 0) {
-    for (int k = 1; k < n; ++k) dst[k] = dst[k + 1];
-    dst[0] = n - 1;
-  } else {
-    dst[0] = n;
-  }
+  exact_school_trim(dst, n);
 }
 
 // Rows of a four at a time, so that each column is loaded and stored once per
 // four products.
 void exact_mul_school_portable(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {
   const int la = a[0], lb = b[0], n = la + lb;
-  assert(la >= 1 && lb >= 1 && n < 150);
+  assert(la >= 1 && lb >= 1 && n < SCHOOL_MAX);
   std::memset(scratch, 0, sizeof(double) * (n + 1));
   int i = 1;
   if (la >= 4) {
     // bv[2 + j] = limb j of b for 1 <= j <= lb, and zero for j = -2 ... 0
     // and lb + 1 ... lb + 3.
-    double bv[2 + 149 + 4];
+    double bv[2 + (SCHOOL_MAX - 1) + 4];
     bv[0] = bv[1] = bv[2] = 0;
     for (int j = 1; j <= lb; ++j) bv[2 + j] = b[j];
     bv[lb + 3] = bv[lb + 4] = bv[lb + 5] = 0;

@@ -1,33 +1,32 @@
 // SPDX-License-Identifier: MIT
-// Schoolbook columns with AVX2 and FMA: the wide twin of
-// exact_mul_school_portable, chosen by exact_mul_school on CPUs that have both.
+// Schoolbook columns of the avx2 tier: the wide twin of
+// exact_mul_school_portable, run by exact_mul_school where cpu_tier() names it.
 //
 // Sixteen consecutive columns c ... c+15 are held in four registers while the
 // rows run past them: row i adds a_i times limbs c-i ... c+15-i of b, which are
 // consecutive in a zero-padded copy of b, so each row is one broadcast, four
 // loads and four fused multiply-adds.  Every product and every partial sum is
 // an integer below 2^53, so the fused and the separate forms give the same
-// exact column.  The carry pass is exact_school_carry's (exact_carry_run) for
-// 32 places or more, and for fewer the same step with its carry held as a
-// 64-bit integer (below).
+// exact column.  The carry pass is the wide exact_carry_run_avx2 for 32
+// places or more, and for fewer the same step with its carry held as a 64-bit
+// integer (below).
 #include <cassert>
 
-#include "bignum/internal.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
+
+#include "bignum/bignum_internal.h"
+#include "bignum/round_run.h"
 
 static constexpr int BLOCK = 16;  // columns per pass
 static constexpr int PAD = 16;    // zeros on either side of b's copy
 
-__attribute__((target("avx2,fma"))) void exact_mul_school_avx2(const ExactNum* a, const ExactNum* b, ExactNum* dst,
-                                                               double* scratch) {
+void exact_mul_school_avx2(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {
   const int la = a[0], lb = b[0], n = la + lb;
-  assert(la >= 1 && lb >= 1 && n < 150);
+  assert(la >= 1 && lb >= 1 && n < SCHOOL_MAX);
   // bz[PAD + j] = limb j of b for 1 <= j <= lb, zero for j = 1 - PAD ... 0 and lb + 1 ... lb + PAD.
   // The zeros go in as four wide stores a side, written out: as a loop the
   // compiler turns them into a string store, which starts slowly.
-  alignas(32) double bz[PAD + 149 + PAD + 1];
+  alignas(32) double bz[PAD + (SCHOOL_MAX - 1) + PAD + 1];
   static_assert(PAD == 16);
   const __m256d zero = _mm256_setzero_pd();
   double* const front = bz + 1;             // j = 1 - PAD ... 0
@@ -41,7 +40,7 @@ __attribute__((target("avx2,fma"))) void exact_mul_school_avx2(const ExactNum* a
   _mm256_storeu_pd(back + 8, zero);
   _mm256_storeu_pd(back + 12, zero);
   for (int j = 1; j <= lb; ++j) bz[PAD + j] = b[j];
-  double ad[150];
+  double ad[SCHOOL_MAX];
   for (int i = 1; i <= la; ++i) ad[i] = a[i];
 
   // Columns 2 ... n; column 1 receives no product.
@@ -93,8 +92,9 @@ __attribute__((target("avx2,fma"))) void exact_mul_school_avx2(const ExactNum* a
       for (int k = c; k <= n; ++k) scratch[k] = t[k - c];
     }
   }
-  if (n >= 32) {
-    exact_school_carry(scratch, dst, n);
+  if (n >= ROUND_MIN_RUN) {
+    exact_carry_run_avx2(scratch, 0, dst, n, 1);
+    exact_school_trim(dst, n);
     return;
   }
   // Short runs with the carry kept as a 64-bit integer: each column is an
@@ -129,19 +129,5 @@ __attribute__((target("avx2,fma"))) void exact_mul_school_avx2(const ExactNum* a
       guess = ((uint64_t)(int64_t)col[k] + guess) / 100000;
     }
   }
-  if (dst[1] == 0) {
-    for (int k = 1; k < n; ++k) dst[k] = dst[k + 1];
-    dst[0] = n - 1;
-  } else {
-    dst[0] = n;
-  }
+  exact_school_trim(dst, n);
 }
-
-#else
-
-// Other architectures: never chosen (cpu_has_avx2_fma() is false); the portable columns.
-void exact_mul_school_avx2(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {
-  exact_mul_school_portable(a, b, dst, scratch);
-}
-
-#endif

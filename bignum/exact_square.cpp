@@ -10,7 +10,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "bignum/internal.h"
+#include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"
 

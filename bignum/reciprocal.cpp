@@ -27,7 +27,7 @@
 // 1/d; otherwise it is within a unit or two.
 #include <cassert>
 
-#include "bignum/internal.h"
+#include "bignum/bignum_internal.h"
 #include "bignum/fatal.h"
 #include "bignum/transform.h"
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Round-and-carry runs with AVX2: the wide twins of the runs in transform.cpp,
-// chosen by them on CPUs that have AVX2 and FMA.
+// Round-and-carry runs of the avx2 tier: the wide twins of the runs in
+// transform.cpp, run by them where cpu_tier() is CPU_TIER_AVX2.
 //
-// The run is cut into the same eight stretches, each started from a guessed
-// carry of zero, and redone from the true carry afterwards in the same way.
+// The frame is the portable runs' (bignum/round_run.h): the same eight
+// stretches, the same places left to the scalar steps, the same check and redo.
 // The side-by-side pass differs: the eight stretches are the lanes of two
 // registers of four doubles.  Four consecutive places of each stretch are
 // loaded and transposed, so that one register holds the same step of four
 // stretches, and the four steps are taken in place order.  Each lane does the
 // scalar step's IEEE operations in the scalar order, with the carry held as a
 // double (an integer below 2^53, so nothing is lost), and the check keeps the
-// largest squared distance and the largest |x|, as the portable pass does:
+// largest squared distance and the largest high word of |x|, as the portable pass does:
 //   v = y + carry [+ acc],  q = trunc(v * 1/base),  place = trunc(v) - base q,
 // y = x + 0.5 for a rounded place (x = w * scale) and y = x for an exact
 // column.  The place values and the carries are those of the scalar steps, and
@@ -20,18 +20,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "bignum/transform.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
-static constexpr int CHAINS = 8;  // two registers of four stretches
-static constexpr int MIN_RUN = 32;
+#include "bignum/round_run.h"
+#include "bignum/transform.h"
 
-#define KXPI_AVX2 __attribute__((target("avx2")))
+static_assert(ROUND_CHAINS == 8, "the wide pass holds the stretches in two registers of four");
 
 // d[t][r] := s[r][t] for four registers of four doubles.
-KXPI_AVX2 static inline void transpose4(const __m256d s[4], __m256d d[4]) {
+static inline void transpose4(const __m256d s[4], __m256d d[4]) {
   const __m256d t0 = _mm256_unpacklo_pd(s[0], s[1]), t1 = _mm256_unpackhi_pd(s[0], s[1]);
   const __m256d t2 = _mm256_unpacklo_pd(s[2], s[3]), t3 = _mm256_unpackhi_pd(s[2], s[3]);
   d[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
@@ -41,19 +38,19 @@ KXPI_AVX2 static inline void transpose4(const __m256d s[4], __m256d d[4]) {
 }
 
 // Four limbs from p on, as doubles.
-KXPI_AVX2 static inline __m256d load_limbs(const int32_t* p) {
+static inline __m256d load_limbs(const int32_t* p) {
   return _mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)p));
 }
-KXPI_AVX2 static inline __m256d load_limbs(const int16_t* p) {
+static inline __m256d load_limbs(const int16_t* p) {
   int64_t u;
   std::memcpy(&u, p, sizeof u);
   return _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_cvtsi64_si128(u)));
 }
 // Four place values (integers of the limb's range) stored from p on.
-KXPI_AVX2 static inline void store_limbs(int32_t* p, __m256d v) {
+static inline void store_limbs(int32_t* p, __m256d v) {
   _mm_storeu_si128((__m128i*)p, _mm256_cvttpd_epi32(v));
 }
-KXPI_AVX2 static inline void store_limbs(int16_t* p, __m256d v) {
+static inline void store_limbs(int16_t* p, __m256d v) {
   const __m128i q = _mm_packs_epi32(_mm256_cvttpd_epi32(v), _mm_setzero_si128());
   const int64_t u = _mm_cvtsi128_si64(q);
   std::memcpy(p, &u, sizeof u);
@@ -63,23 +60,17 @@ KXPI_AVX2 static inline void store_limbs(int16_t* p, __m256d v) {
 // acc: accumulator words added at their place, or null.  step and half are the
 // scalar steps, for the places outside the side-by-side pass and for the redo.
 template <bool Checked, int Base, typename Limb, typename Step, typename Half>
-KXPI_AVX2 static int64_t round_run_wide(const double* w, double scale, int64_t carry, const Limb* acc, Limb* out,
+static int64_t round_run_wide(const double* w, double scale, int64_t carry, const Limb* acc, Limb* out,
                                         int hi, int lo, Step step, Half half) {
-  const int count = hi - lo + 1;
-  double worst = 0;
-  if (count < MIN_RUN) {
-    for (int p = hi; p >= lo; --p) out[p] = (Limb)step(w[p] * scale, p, &carry, &worst);
-    if (Checked) transform_round_check(worst);
-    return carry;
-  }
-  const int len = count / CHAINS;
-  int start[CHAINS];
-  for (int r = 0; r < CHAINS; ++r) start[r] = hi - r * len;
+  if (hi - lo + 1 < ROUND_MIN_RUN) return round_run_places<Checked>(w, scale, carry, out, hi, lo, step);
+  int start[ROUND_CHAINS];
+  const int len = round_run_stretches(hi, lo, start);
 
   const __m256d vscale = _mm256_set1_pd(scale), vhalf = _mm256_set1_pd(0.5);
   const __m256d vinv = _mm256_set1_pd(Base == 100000 ? 0.00001 : 0.0001), vbase = _mm256_set1_pd((double)Base);
   const __m256d vsign = _mm256_set1_pd(-0.0);  // the sign bit alone
-  __m256d e2max = _mm256_setzero_pd(), xmax = e2max;
+  __m256d e2max = _mm256_setzero_pd();
+  __m256i xhigh = _mm256_setzero_si256();
   __m256d c[2] = {_mm256_setr_pd((double)carry, 0, 0, 0), _mm256_setzero_pd()};
   int i = 0;
   for (; i + 4 <= len; i += 4) {
@@ -98,7 +89,7 @@ KXPI_AVX2 static int64_t round_run_wide(const double* w, double scale, int64_t c
         if (Checked) {
           const __m256d e = _mm256_sub_pd(y, _mm256_round_pd(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
           e2max = _mm256_max_pd(e2max, _mm256_mul_pd(e, e));
-          xmax = _mm256_max_pd(xmax, _mm256_andnot_pd(vsign, y));
+          xhigh = _mm256_max_epi16(xhigh, _mm256_castpd_si256(_mm256_andnot_pd(vsign, y)));
           y = _mm256_add_pd(y, vhalf);
         }
         __m256d u = _mm256_add_pd(y, c[h]);
@@ -111,43 +102,21 @@ KXPI_AVX2 static int64_t round_run_wide(const double* w, double scale, int64_t c
       for (int k = 0; k < 4; ++k) store_limbs(out + start[4 * h + k] - i - 3, s[k]);
     }
   }
-  int64_t cs[CHAINS];
+  int64_t cs[ROUND_CHAINS];
   for (int h = 0; h < 2; ++h) {
     alignas(32) double t[4];
     _mm256_store_pd(t, c[h]);
     for (int k = 0; k < 4; ++k) cs[4 * h + k] = (int64_t)t[k];
   }
-  for (; i < len; ++i)
-    for (int r = 0; r < CHAINS; ++r) {
-      const int p = start[r] - i;
-      out[p] = (Limb)step(w[p] * scale, p, &cs[r], &worst);
-    }
-  // The last stretch also takes the places left over.
-  for (int p = start[CHAINS - 1] - len; p >= lo; --p) out[p] = (Limb)step(w[p] * scale, p, &cs[CHAINS - 1], &worst);
+  double worst = 0;
   if (Checked) {
-    alignas(32) double e2[4], x_hi[4];
+    alignas(32) double e2[4];
+    alignas(32) int16_t words[16];
     _mm256_store_pd(e2, e2max);
-    _mm256_store_pd(x_hi, xmax);
-    for (int k = 0; k < 4; ++k) {
-      const double d = std::sqrt(e2[k]);
-      worst = worst > d ? worst : d;
-      if (!(x_hi[k] < ROUND_RANGE)) worst = 1;
-    }
-    transform_round_check(worst);
+    _mm256_store_si256((__m256i*)words, xhigh);
+    for (int k = 0; k < 4; ++k) round_run_lane(e2[k], words[4 * k + 3], &worst);
   }
-
-  int64_t below = cs[0];  // true carry out of the stretch below
-  for (int r = 1; r < CHAINS; ++r) {
-    const int end = r == CHAINS - 1 ? lo : start[r] - len + 1;
-    int64_t guess = 0, fixed = below;
-    for (int p = start[r]; p >= end && guess != fixed; --p) {
-      const double y = Checked ? w[p] * scale + 0.5 : w[p] * scale;
-      out[p] = (Limb)half(y, p, &fixed);
-      half(y, p, &guess);
-    }
-    below = guess == fixed ? cs[r] : fixed;
-  }
-  return below;
+  return round_run_finish<Checked>(w, scale, cs, out, lo, start, len, i, worst, step, half);
 }
 
 int64_t exact_round_run_avx2(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {
@@ -186,26 +155,3 @@ int64_t exact_carry_run_avx2(const double* col, int64_t carry, int32_t* out, int
       [](double x, int, int64_t* c, double*) { return exact_carry_place(x, c); },
       [](double x, int, int64_t* c) { return exact_carry_place(x, c); });
 }
-
-#else
-
-// Other architectures: never chosen; the portable runs.
-int64_t exact_round_run_avx2(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {
-  return exact_round_run_portable(w, scale, carry, out, hi, lo);
-}
-int64_t trunc_round_run_avx2(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo) {
-  return trunc_round_run_portable(w, scale, carry, out, hi, lo);
-}
-int64_t exact_round_run_acc_avx2(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out,
-                                 int hi, int lo) {
-  return exact_round_run_acc_portable(w, scale, carry, acc, out, hi, lo);
-}
-int64_t trunc_round_run_acc_avx2(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out,
-                                 int hi, int lo) {
-  return trunc_round_run_acc_portable(w, scale, carry, acc, out, hi, lo);
-}
-int64_t exact_carry_run_avx2(const double* col, int64_t carry, int32_t* out, int hi, int lo) {
-  return exact_carry_run_portable(col, carry, out, hi, lo);
-}
-
-#endif

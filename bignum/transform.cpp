@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "bignum/bignum_internal.h"
 #include "bignum/fatal.h"
-#include "fft/cpu_features.h"
+#include "bignum/round_run.h"
+#include "fft/cpu_tier.h"
 
 void transform_round_check(double worst) {
   if (!(worst <= ROUND_LIMIT)) fatal_exit("error05\n");
@@ -35,17 +37,25 @@ void transform_place16(double* area, int N, const int16_t* limbs, int k) {
 }
 
 void transform_mul_pointwise(double* work, const double* op, int N) {
-  if (cpu_has_avx2_fma())
-    transform_mul_pointwise_avx2(work, op, N);
-  else
-    transform_mul_pointwise_portable(work, op, N);
+  switch (cpu_tier()) {
+#ifdef KXPI_TIER_AVX2
+    case CPU_TIER_AVX2:
+      return transform_mul_pointwise_avx2(work, op, N);
+#endif
+    default:
+      return transform_mul_pointwise_portable(work, op, N);
+  }
 }
 
 void transform_square_pointwise(double* work, int N) {
-  if (cpu_has_avx2_fma())
-    transform_square_pointwise_avx2(work, N);
-  else
-    transform_square_pointwise_portable(work, N);
+  switch (cpu_tier()) {
+#ifdef KXPI_TIER_AVX2
+    case CPU_TIER_AVX2:
+      return transform_square_pointwise_avx2(work, N);
+#endif
+    default:
+      return transform_square_pointwise_portable(work, N);
+  }
 }
 
 void transform_mul_pointwise_portable(double* work, const double* op, int N) {
@@ -69,30 +79,18 @@ void transform_square_pointwise_portable(double* work, int N) {
   }
 }
 
-// ---- Round-and-carry over a run of places ----
+// ---- Round-and-carry over a run of places: the portable side-by-side pass ----
 //
-// The carry chain is the one serial part of a product: each place waits for
-// the carry of the place after it.  Its only state is the carry, so the run is
-// cut into ROUND_CHAINS stretches that start with a guessed carry of zero and
-// are worked through side by side.  Then each stretch, from the least
-// significant one up, is redone from the true carry of the stretch below,
-// alongside the guessed chain, until the two carries meet: from there on the
-// guessed values are the true ones.  The carries meet within a few places,
-// since a carry is about 1/base of the value it comes from.
-//
-// The side-by-side pass takes each stretch two places at a time: the pair is
-// loaded, scaled, given its half and checked for round-off as one vector of two
-// doubles (lane by lane the same IEEE operations as the scalar step), and the
-// two carry steps follow in the order of the place-by-place loop.  The check
-// keeps the largest (x - round(x))^2 and the largest |x| (x with its sign bit
-// cleared), which costs the fewest additions; the redone places round the same
-// values again and are not checked twice.
-
-static constexpr int ROUND_CHAINS = 8;
-static constexpr int ROUND_MIN_RUN = 32;  // shorter runs go place by place
+// The frame is bignum/round_run.h.  This pass takes each stretch two places at
+// a time: the pair is loaded, scaled, given its half and checked for round-off
+// as one vector of two doubles (lane by lane the same IEEE operations as the
+// scalar step), and the two carry steps follow in the order of the
+// place-by-place loop.  The check keeps, per lane, the largest
+// (x - round(x))^2 and the largest high word of |x|, as 16-bit integers.
 
 typedef double Pair __attribute__((vector_size(16)));
 typedef int64_t PairBits __attribute__((vector_size(16)));  // the bits of a Pair
+typedef int16_t PairWords __attribute__((vector_size(16)));  // the same as 16-bit words
 
 // step(x, p, &carry, &worst) is one round-and-carry step at the scaled value x
 // of place p, half(y, p, &carry) its carry half at y = x + 0.5; p lets a step
@@ -102,24 +100,14 @@ typedef int64_t PairBits __attribute__((vector_size(16)));  // the bits of a Pai
 template <bool Checked, typename Limb, typename Step, typename Half>
 static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out, int hi, int lo, Step step,
                          Half half) {
-  const int count = hi - lo + 1;
-  double worst = 0;
-  if (count < ROUND_MIN_RUN) {
-    for (int p = hi; p >= lo; --p) out[p] = (Limb)step(w[p] * scale, p, &carry, &worst);
-    if (Checked) transform_round_check(worst);
-    return carry;
-  }
-  const int len = count / ROUND_CHAINS;
+  if (hi - lo + 1 < ROUND_MIN_RUN) return round_run_places<Checked>(w, scale, carry, out, hi, lo, step);
   int start[ROUND_CHAINS];
-  int64_t c[ROUND_CHAINS];
-  for (int r = 0; r < ROUND_CHAINS; ++r) {
-    start[r] = hi - r * len;
-    c[r] = 0;
-  }
-  c[0] = carry;
+  const int len = round_run_stretches(hi, lo, start);
+  int64_t c[ROUND_CHAINS] = {carry};
   const Pair scale2 = {scale, scale}, half2 = {0.5, 0.5}, magic2 = {ROUND_MAGIC, ROUND_MAGIC};
   const PairBits magnitude2 = {INT64_MAX, INT64_MAX};  // all bits but the sign
-  Pair e2max = {0, 0}, xmax = {0, 0};
+  Pair e2max = {0, 0};
+  PairWords xhigh = {0, 0, 0, 0, 0, 0, 0, 0};
   int i = 0;
   for (; i + 1 < len; i += 2) {
     double y_next[ROUND_CHAINS];
@@ -132,8 +120,8 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
         const Pair e = x - ((x + magic2) - magic2);
         const Pair e2 = e * e;
         e2max = e2max > e2 ? e2max : e2;
-        const Pair ax = (Pair)((PairBits)x & magnitude2);
-        xmax = xmax > ax ? xmax : ax;
+        const PairWords ax = (PairWords)((PairBits)x & magnitude2);
+        xhigh = xhigh > ax ? xhigh : ax;
       }
       const Pair y = Checked ? x + half2 : x;
       out[p] = (Limb)half(y[1], p, &c[r]);
@@ -141,35 +129,10 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
     }
     for (int r = 0; r < ROUND_CHAINS; ++r) out[start[r] - i - 1] = (Limb)half(y_next[r], start[r] - i - 1, &c[r]);
   }
-  for (; i < len; ++i)
-    for (int r = 0; r < ROUND_CHAINS; ++r) {
-      const int p = start[r] - i;
-      out[p] = (Limb)step(w[p] * scale, p, &c[r], &worst);
-    }
-  // The last stretch also takes the places left over.
-  for (int p = start[ROUND_CHAINS - 1] - len; p >= lo; --p)
-    out[p] = (Limb)step(w[p] * scale, p, &c[ROUND_CHAINS - 1], &worst);
-  if (Checked) {
-    for (int k = 0; k < 2; ++k) {
-      const double d = std::sqrt(e2max[k]);
-      worst = worst > d ? worst : d;
-      if (!(xmax[k] < ROUND_RANGE)) worst = 1;
-    }
-    transform_round_check(worst);
-  }
-
-  int64_t below = c[0];  // true carry out of the stretch below
-  for (int r = 1; r < ROUND_CHAINS; ++r) {
-    const int end = r == ROUND_CHAINS - 1 ? lo : start[r] - len + 1;
-    int64_t guess = 0, fixed = below;
-    for (int p = start[r]; p >= end && guess != fixed; --p) {
-      const double y = Checked ? w[p] * scale + 0.5 : w[p] * scale;
-      out[p] = (Limb)half(y, p, &fixed);
-      half(y, p, &guess);
-    }
-    below = guess == fixed ? c[r] : fixed;
-  }
-  return below;
+  double worst = 0;
+  if (Checked)
+    for (int k = 0; k < 2; ++k) round_run_lane(e2max[k], xhigh[4 * k + 3], &worst);
+  return round_run_finish<Checked>(w, scale, c, out, lo, start, len, i, worst, step, half);
 }
 
 int64_t exact_round_run_portable(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {
@@ -208,31 +171,61 @@ int64_t exact_carry_run_portable(const double* col, int64_t carry, int32_t* out,
       [](double x, int, int64_t* c) { return exact_carry_place(x, c); });
 }
 
-// ---- The run entries: the AVX2 twins (round_run_avx2.cpp) where the CPU has them ----
+// ---- The run entries: each tier's pass where cpu_tier() names it ----
 
 int64_t exact_round_run(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {
-  return cpu_has_avx2_fma() ? exact_round_run_avx2(w, scale, carry, out, hi, lo)
-                            : exact_round_run_portable(w, scale, carry, out, hi, lo);
+  switch (cpu_tier()) {
+#ifdef KXPI_TIER_AVX2
+    case CPU_TIER_AVX2:
+      return exact_round_run_avx2(w, scale, carry, out, hi, lo);
+#endif
+    default:
+      return exact_round_run_portable(w, scale, carry, out, hi, lo);
+  }
 }
 
 int64_t trunc_round_run(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo) {
-  return cpu_has_avx2_fma() ? trunc_round_run_avx2(w, scale, carry, out, hi, lo)
-                            : trunc_round_run_portable(w, scale, carry, out, hi, lo);
+  switch (cpu_tier()) {
+#ifdef KXPI_TIER_AVX2
+    case CPU_TIER_AVX2:
+      return trunc_round_run_avx2(w, scale, carry, out, hi, lo);
+#endif
+    default:
+      return trunc_round_run_portable(w, scale, carry, out, hi, lo);
+  }
 }
 
 int64_t exact_round_run_acc(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out, int hi,
                             int lo) {
-  return cpu_has_avx2_fma() ? exact_round_run_acc_avx2(w, scale, carry, acc, out, hi, lo)
-                            : exact_round_run_acc_portable(w, scale, carry, acc, out, hi, lo);
+  switch (cpu_tier()) {
+#ifdef KXPI_TIER_AVX2
+    case CPU_TIER_AVX2:
+      return exact_round_run_acc_avx2(w, scale, carry, acc, out, hi, lo);
+#endif
+    default:
+      return exact_round_run_acc_portable(w, scale, carry, acc, out, hi, lo);
+  }
 }
 
 int64_t trunc_round_run_acc(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out, int hi,
                             int lo) {
-  return cpu_has_avx2_fma() ? trunc_round_run_acc_avx2(w, scale, carry, acc, out, hi, lo)
-                            : trunc_round_run_acc_portable(w, scale, carry, acc, out, hi, lo);
+  switch (cpu_tier()) {
+#ifdef KXPI_TIER_AVX2
+    case CPU_TIER_AVX2:
+      return trunc_round_run_acc_avx2(w, scale, carry, acc, out, hi, lo);
+#endif
+    default:
+      return trunc_round_run_acc_portable(w, scale, carry, acc, out, hi, lo);
+  }
 }
 
 int64_t exact_carry_run(const double* col, int64_t carry, int32_t* out, int hi, int lo) {
-  return cpu_has_avx2_fma() ? exact_carry_run_avx2(col, carry, out, hi, lo)
-                            : exact_carry_run_portable(col, carry, out, hi, lo);
+  switch (cpu_tier()) {
+#ifdef KXPI_TIER_AVX2
+    case CPU_TIER_AVX2:
+      return exact_carry_run_avx2(col, carry, out, hi, lo);
+#endif
+    default:
+      return exact_carry_run_portable(col, carry, out, hi, lo);
+  }
 }

@@ -70,16 +70,10 @@ void transform_place16(double* area, int N, const int16_t* limbs, int k);
 
 // work := work * op element by element in the packed real-spectrum layout:
 // elements 0 and 1 are real, every later pair (2i, 2i+1) is one complex value.
-// Runs the AVX2 twin where cpu_has_avx2_fma(), else the portable loop; both
-// give the same doubles.
+// Each tier gives the same doubles (twins in bignum/bignum_internal.h).
 void transform_mul_pointwise(double* work, const double* op, int N);
-// work := work * work in the same layout, chosen the same way.
+// work := work * work in the same layout.
 void transform_square_pointwise(double* work, int N);
-void transform_mul_pointwise_portable(double* work, const double* op, int N);
-void transform_square_pointwise_portable(double* work, int N);
-// Call only when cpu_has_avx2_fma() (transform_avx2.cpp).
-void transform_mul_pointwise_avx2(double* work, const double* op, int N);
-void transform_square_pointwise_avx2(double* work, int N);
 
 // The carry half of a round-and-carry step, given y = x + 0.5:
 // v = y + carry [+ acc], carry := trunc(v / base), returns trunc(v) - base * carry.
@@ -148,23 +142,8 @@ int64_t trunc_round_run_acc(const double* w, double scale, int64_t carry, const 
 // The carry pass of exact_carry_place over columns hi down to lo, the same way
 // (exact columns: nothing is rounded and nothing checked).
 int64_t exact_carry_run(const double* col, int64_t carry, int32_t* out, int hi, int lo);
-// Each run above takes its AVX2 twin (round_run_avx2.cpp) where
-// cpu_has_avx2_fma(), else its portable form; both give the same place values,
-// carry and check.  The forms themselves, for the tests:
-int64_t exact_round_run_portable(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo);
-int64_t trunc_round_run_portable(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo);
-int64_t exact_round_run_acc_portable(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out,
-                                     int hi, int lo);
-int64_t trunc_round_run_acc_portable(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out,
-                                     int hi, int lo);
-int64_t exact_carry_run_portable(const double* col, int64_t carry, int32_t* out, int hi, int lo);
-int64_t exact_round_run_avx2(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo);
-int64_t trunc_round_run_avx2(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo);
-int64_t exact_round_run_acc_avx2(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out,
-                                 int hi, int lo);
-int64_t trunc_round_run_acc_avx2(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out,
-                                 int hi, int lo);
-int64_t exact_carry_run_avx2(const double* col, int64_t carry, int32_t* out, int hi, int lo);
+// Each tier gives the same place values, carry and check (the twins and
+// their shared frame: bignum/round_run.h).
 
 // Newton reciprocal schedule for n limbs: s[i] = n, s[j-1] = floor(s[j]/2) + 2,
 // where i doublings take 1 to at least n + 1.  Returns i; s needs i + 1 <= 32 entries.

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Pointwise products of the packed real spectra with AVX2: the wide twins of
-// transform_mul_pointwise and transform_square_pointwise, chosen by them on
-// CPUs that have AVX2 and FMA.  Two complex values to a register; every lane
+// Pointwise products of the packed real spectra, avx2 tier: the wide twins of
+// transform_mul_pointwise and transform_square_pointwise, run by them where
+// cpu_tier() names it.  Two complex values to a register; every lane
 // forms the same products and the same single addition or subtraction as the
 // portable loop, with no fused multiply-add, so the doubles are identical.
-#include "bignum/transform.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
-__attribute__((target("avx2"))) void transform_mul_pointwise_avx2(double* work, const double* op, int N) {
+#include "bignum/bignum_internal.h"
+#include "bignum/transform.h"
+
+void transform_mul_pointwise_avx2(double* work, const double* op, int N) {
   work[0] *= op[0];
   work[1] *= op[1];
   int i = 2;
@@ -28,7 +28,7 @@ __attribute__((target("avx2"))) void transform_mul_pointwise_avx2(double* work, 
   }
 }
 
-__attribute__((target("avx2"))) void transform_square_pointwise_avx2(double* work, int N) {
+void transform_square_pointwise_avx2(double* work, int N) {
   work[0] *= work[0];
   work[1] *= work[1];
   int i = 2;
@@ -46,11 +46,3 @@ __attribute__((target("avx2"))) void transform_square_pointwise_avx2(double* wor
     work[i + 1] = p * q * 2;
   }
 }
-
-#else
-
-// Other architectures: never chosen; the portable loops.
-void transform_mul_pointwise_avx2(double* work, const double* op, int N) { transform_mul_pointwise_portable(work, op, N); }
-void transform_square_pointwise_avx2(double* work, int N) { transform_square_pointwise_portable(work, N); }
-
-#endif

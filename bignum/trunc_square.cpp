@@ -8,7 +8,7 @@
 // most index N+3, the end of the zero pad.
 #include <cassert>
 
-#include "bignum/internal.h"
+#include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "bignum/bignum.h"
+#include "series/series.h"
 
 // out[i] := a[i] - b[i] for i = 131071 .. 0 in base 10^8, borrow moving toward
 // word 0 and dropped after it.  out may be a or b.

@@ -11,8 +11,9 @@
 // as registers of two values, it is the 2x2 transpose
 //   A <- (C0, D0),  B <- (C1, D1),  C <- (A0, B0),  D <- (A1, B1).
 
+#include "fft/complex4.h"  // the wide vocabulary, before every body
+
 #include "fft/bitrev_body.h"
-#include "fft/complex4.h"
 #include "fft/fft_internal.h"
 
 #include <cassert>

@@ -5,13 +5,12 @@
 // Written once against the complex vocabulary of fft/complex2.h (cx_swap,
 // cx_mul_i, cx_factor, ...), for any vector type V that provides it.  The
 // templates find those overloads where they are defined, so each vocabulary
-// comes first: fft/complex2.h always, fft/complex4.h in files built for AVX2.
+// comes first: fft/complex2.h always, and a wide file names its own vector
+// header (fft/complex4.h) before any body header.  No compiler flag chooses it.
 #pragma once
+#define KXPI_FFT_BUTTERFLY_H
 
 #include "fft/complex2.h"
-#ifdef __AVX2__
-#include "fft/complex4.h"
-#endif
 
 // Each the double nearest the value named.
 constexpr double kPi = 3.141592653589793;

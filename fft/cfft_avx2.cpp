@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The complex transforms for CPUs with AVX2 and FMA: the walk of
-// fft/cfft_walk.h over the wide stages and kernels.  Built with -mavx2 -mfma
-// and called only through real_dft's choice of path.  The stage and kernel
-// bodies are compiled here too, so the walk calls them directly rather than
-// through the twins' out-of-line entries (fft/stages_avx2.cpp,
-// fft/kernels_avx2.cpp), which give the same doubles.
+// The complex transforms of the avx2 tier: the walk of fft/cfft_walk.h over
+// the stage and kernel bodies built for AVX2 and FMA, two complex values per
+// 256-bit register, inlined into the walk.  Run through real_dft only.
+
+#include "fft/complex4.h"  // the wide vocabulary, before every body
 
 #include "fft/cfft_walk.h"
-#include "fft/complex4.h"
 #include "fft/fft_internal.h"
 #include "fft/kernel_body.h"
 #include "fft/stage_body.h"

@@ -9,6 +9,7 @@
 
 #include <cassert>
 
+#include "fft/fft.h"
 #include "fft/fft_internal.h"
 
 // ---- Leaf blocks ----
@@ -99,12 +100,16 @@ static void leaf_small(int m, double* a) {
 // First factors of the tree's stages, both kinds, for the block sizes
 // m 4^i from the leaf size m up to n/4: found once per transform, as every
 // block of one size and kind has the same.
+// Stage sizes m 4^i < n <= REAL_DFT_MAX with m >= 256: i <= 10.
+constexpr int kTreeSizes = 11;
+static_assert((256LL << (2 * kTreeSizes)) >= (long long)REAL_DFT_MAX, "a stage size of the tree has no slot");
 struct TreeFactors {
-  double c[2][8], s[2][8];  // [kind][i]: kind 1 plain, 0 shifted
+  double c[2][kTreeSizes], s[2][kTreeSizes];  // [kind][i]: kind 1 plain, 0 shifted
 };
 
 static inline void tree_factors(int n, int m, TreeFactors* f) {
-  for (int i = 0, s = m; s < n && i < 8; ++i, s *= 4)
+  assert(n <= REAL_DFT_MAX);
+  for (int i = 0, s = m; s < n; ++i, s *= 4)
     for (int kind = 0; kind < 2; ++kind) cfft_stage_first_factor(s, kind, &f->c[kind][i], &f->s[kind][i]);
 }
 
@@ -124,7 +129,7 @@ static int tree_prepare(int m, int j, int k, double* a, const TreeFactors* f = n
   }
   const int kind = k % 2 == 1 ? 1 : 0;
   for (int s = s0, i = i0; s > 128; s /= 4, --i) {
-    assert(j >= s && i < 8);
+    assert(j >= s && i < kTreeSizes);
     if (f == nullptr && kind == 1)
       P::stage_plain(s, a + j - s);
     else if (f == nullptr)

@@ -12,6 +12,9 @@
 // contraction, so nothing else is fused.  Results agree with the portable
 // path's to rounding, no longer bit for bit.  Internal linkage, as there.
 #pragma once
+#ifdef KXPI_FFT_BUTTERFLY_H
+#error "fft/complex4.h must come before fft/butterfly.h and the bodies that include it"
+#endif
 
 #include <immintrin.h>
 

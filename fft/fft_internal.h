@@ -70,33 +70,18 @@ void bitrev_swap16_negidx(double* a);     // 32 doubles: out[p] = in[rev((16 - p
 void bitrev_swap8(double* a);             // 16 doubles: out[p] = in[rev(p)]
 void bitrev_swap8_negidx(double* a);      // 16 doubles: out[p] = in[rev((8 - p) mod 8)]
 
-// ---- Wide twins (x86-64 with GCC or Clang; built with -mavx2 -mfma) ----
+// ---- Wide twins of the avx2 tier (built only where cmake/tiers.cmake has it) ----
 //
 // The same contracts as the routines above, with results equal to rounding:
 // the same operations on every value, two complex values per 256-bit register,
 // except that complex products and factor recurrences are fused multiply-adds
-// (fft/complex4.h).  Called only when the CPU has AVX2 and FMA, through real_dft's
-// one choice of path; the routines not listed here serve both paths.
+// (fft/complex4.h).  real_dft runs the first four when cpu_tier() is
+// CPU_TIER_AVX2; the complex transforms run the wide stages and kernels
+// inlined in their walk (fft/cfft_avx2.cpp) and the wide bit reversals.
 
 void real_post_forward_avx2(int n, double* a);
 void real_pre_backward_avx2(int n, double* a);
 void cfft_forward_avx2(int n, double* a);
 void cfft_backward_avx2(int n, double* a);
-void cfft_stage_plain_avx2(int s, double* a);
-void cfft_stage_plain_conj_avx2(int s, double* a);
-void cfft_stage_shifted_avx2(int s, double* a);
-void cfft_kernel16_plain_avx2(double* a);
-void cfft_kernel16_shifted_avx2(double* a);
-void cfft_kernel8_plain_avx2(double* a);
-void cfft_kernel8_shifted_avx2(double* a);
 void bitrev_swap_avx2(int n, double* a);
 void bitrev_swap_conj_avx2(int n, double* a);
-
-// ---- Choice of code path ----
-
-// True while real_dft runs the wide (AVX2) twins of the hot routines: chosen
-// once at start-up, when the build has them and the CPU has AVX2 and FMA.
-bool fft_wide_path();
-// Tests and benchmarks only: on = true makes real_dft run the portable path
-// until it is called again with false (which restores the CPU's choice).
-void fft_force_portable(bool on);

@@ -24,7 +24,7 @@
 #include "fft/fft.h"
 
 #include "fft/complex2.h"
-#include "fft/cpu_features.h"
+#include "fft/cpu_tier.h"
 #include "fft/fft_internal.h"
 #include "fft/pair_pass_body.h"
 
@@ -69,28 +69,17 @@ void real_dft_on(int n, int sign, double* a) {
   }
 }
 
-// ---- The choice of path, made once at start-up ----
-
-#ifdef KXPI_FFT_AVX2
-const bool cpu_wide = cpu_has_avx2_fma();
-#else
-const bool cpu_wide = false;
-#endif
-bool use_wide = cpu_wide;
-
 }  // namespace
 
 void real_dft(int n, int sign, double* a) {
-  assert(n >= 2 && (n & (n - 1)) == 0);
-#ifdef KXPI_FFT_AVX2
-  if (use_wide) {
-    real_dft_on<cfft_forward_avx2, real_post_forward_avx2, real_pre_backward_avx2,
-                cfft_backward_avx2>(n, sign, a);
-    return;
-  }
+  assert(n >= 2 && n <= REAL_DFT_MAX && (n & (n - 1)) == 0);
+  switch (cpu_tier()) {
+#ifdef KXPI_TIER_AVX2
+    case CPU_TIER_AVX2:
+      real_dft_on<cfft_forward_avx2, real_post_forward_avx2, real_pre_backward_avx2, cfft_backward_avx2>(n, sign, a);
+      return;
 #endif
-  real_dft_on<cfft_forward, real_post_forward, real_pre_backward, cfft_backward>(n, sign, a);
+    default:
+      real_dft_on<cfft_forward, real_post_forward, real_pre_backward, cfft_backward>(n, sign, a);
+  }
 }
-
-bool fft_wide_path() { return use_wide; }
-void fft_force_portable(bool on) { use_wide = on ? false : cpu_wide; }

@@ -6,7 +6,8 @@
 // the portable passes to rounding (products and recurrence steps fused, the
 // recurrence taken two pairs at a time).
 
-#include "fft/complex4.h"
+#include "fft/complex4.h"  // the wide vocabulary, before every body
+
 #include "fft/fft_internal.h"
 #include "fft/pair_pass_body.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The add passes of exact_add_shifted and trunc_add_shifted with AVX2: the
-// wide twins of exact_add_run_portable and trunc_add_run_portable, chosen by
-// exact_add_run and trunc_add_run on CPUs that have AVX2.
+// The add passes of exact_add_shifted and trunc_add_shifted, avx2 tier: the
+// wide twins of exact_add_run_portable and trunc_add_run_portable, run by
+// exact_add_run and trunc_add_run where cpu_tier() names it.
 //
 // Eight limbs j-7 ... j are added lane by lane (sums below twice the base, so
 // no lane overflows).  Which of them pass a carry on is then a question about two
@@ -17,12 +17,11 @@
 // chain from one group to the next is that one addition and a shift.
 #include <cassert>
 
-#include "series/series.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
-__attribute__((target("avx2"))) int exact_add_run_avx2(ExactNum* X, const ExactNum* Y, int n, int o) {
+#include "series/series_internal.h"
+
+int exact_add_run_avx2(ExactNum* X, const ExactNum* Y, int n, int o) {
   assert(o >= 0 && o < n);
   const __m256i nines = _mm256_set1_epi32(99999), base = _mm256_set1_epi32(100000);
   const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
@@ -54,7 +53,7 @@ __attribute__((target("avx2"))) int exact_add_run_avx2(ExactNum* X, const ExactN
   return c;
 }
 
-__attribute__((target("avx2"))) int trunc_add_run_avx2(TruncNum* x, const TruncNum* y, int hi, int o) {
+int trunc_add_run_avx2(TruncNum* x, const TruncNum* y, int hi, int o) {
   assert(o >= 0 && o < hi);
   const __m128i nines = _mm_set1_epi16(9999), base = _mm_set1_epi16(10000);
   // Bytes of the packed masks reversed in each half: g bits 0-7, p bits 8-15, bit i limb j - i.
@@ -85,11 +84,3 @@ __attribute__((target("avx2"))) int trunc_add_run_avx2(TruncNum* x, const TruncN
   }
   return c;
 }
-
-#else
-
-// Other architectures: never chosen; the portable passes.
-int exact_add_run_avx2(ExactNum* X, const ExactNum* Y, int n, int o) { return exact_add_run_portable(X, Y, n, o); }
-int trunc_add_run_avx2(TruncNum* x, const TruncNum* y, int hi, int o) { return trunc_add_run_portable(x, y, hi, o); }
-
-#endif

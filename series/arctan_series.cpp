@@ -38,7 +38,7 @@
 #endif
 
 #include "bignum/fatal.h"
-#include "series/series.h"
+#include "series/series_internal.h"
 
 // ---- Sizes, each with its reason ----
 

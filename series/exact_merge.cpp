@@ -10,8 +10,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "fft/cpu_features.h"
-#include "series/series.h"
+#include "fft/cpu_tier.h"
+#include "series/series_internal.h"
 
 // The room a product of a and b may write from dst (la + lb + 1 words) ends
 // at or before unread, the first input record still to be read: the output
@@ -98,7 +98,14 @@ int exact_add_run_portable(ExactNum* X, const ExactNum* Y, int n, int o) {
 }
 
 int exact_add_run(ExactNum* X, const ExactNum* Y, int n, int o) {
-  return cpu_has_avx2_fma() ? exact_add_run_avx2(X, Y, n, o) : exact_add_run_portable(X, Y, n, o);
+  switch (cpu_tier()) {
+#ifdef KXPI_TIER_AVX2
+    case CPU_TIER_AVX2:
+      return exact_add_run_avx2(X, Y, n, o);
+#endif
+    default:
+      return exact_add_run_portable(X, Y, n, o);
+  }
 }
 
 void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t) {

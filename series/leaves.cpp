@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "bignum/fatal.h"
-#include "series/series.h"
+#include "series/series_internal.h"
 
 // Writes v (an integer 0 <= v < 10^15 held exactly in a double) as an ExactNum
 // at p; returns the address after the record.  The limbs are the base-100000

@@ -11,7 +11,7 @@
 // seeded in a double, exact at that size.
 #include <cassert>
 
-#include "series/series.h"
+#include "series/series_internal.h"
 
 void exact_to_trunc(TruncNum* out, const ExactNum* in, int count) {
   for (int rec = 0; rec < count; rec++) {

@@ -11,8 +11,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "fft/cpu_features.h"
-#include "series/series.h"
+#include "fft/cpu_tier.h"
+#include "series/series_internal.h"
 
 static inline int32_t stored(int32_t L, int cap) { return trunc_stored(L, cap); }
 
@@ -112,7 +112,14 @@ int trunc_add_run_portable(TruncNum* x, const TruncNum* y, int hi, int o) {
 }
 
 int trunc_add_run(TruncNum* x, const TruncNum* y, int hi, int o) {
-  return cpu_has_avx2_fma() ? trunc_add_run_avx2(x, y, hi, o) : trunc_add_run_portable(x, y, hi, o);
+  switch (cpu_tier()) {
+#ifdef KXPI_TIER_AVX2
+    case CPU_TIER_AVX2:
+      return trunc_add_run_avx2(x, y, hi, o);
+#endif
+    default:
+      return trunc_add_run_portable(x, y, hi, o);
+  }
 }
 
 void trunc_add_shifted(TruncNum* X, const TruncNum* Y, int32_t LX, int32_t LY, int cap) {

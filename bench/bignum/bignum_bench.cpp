@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "bignum/internal.h"
-#include "fft/cpu_features.h"
+#include "bignum/bignum_internal.h"
+#include "fft/cpu_tier.h"
 
 namespace {
 
@@ -90,12 +90,13 @@ void school_sizes(benchmark::internal::Benchmark* b) {
 }
 
 // Schoolbook products of la x lb limbs through each path: 0 exact_mul as the
-// program calls it, 1 the portable columns, 2 the wide columns (when the CPU
-// has AVX2 and FMA), 3 the small integer columns (la + lb <= 8).
+// program calls it, 1 the portable columns, 2 the columns of the machine's
+// best tier (when it is not the portable one), 3 the small integer columns
+// (la + lb <= 8).
 void BM_school_path(benchmark::State& state) {
   const int path = static_cast<int>(state.range(0)), la = static_cast<int>(state.range(1)),
             lb = static_cast<int>(state.range(2));
-  if ((path == 2 && !cpu_has_avx2_fma()) || (path == 3 && la + lb > SCHOOL_SMALL_MAX)) {
+  if ((path == 2 && cpu_tier_best() == CPU_TIER_PORTABLE) || (path == 3 && la + lb > SCHOOL_SMALL_MAX)) {
     state.SkipWithError("path not available for this size or CPU");
     return;
   }
@@ -112,7 +113,7 @@ void BM_school_path(benchmark::State& state) {
     switch (path) {
       case 0: exact_mul(a.data(), b.data(), dst.data(), scratch().data()); break;
       case 1: exact_mul_school_portable(a.data(), b.data(), dst.data(), scratch().data()); break;
-      case 2: exact_mul_school_avx2(a.data(), b.data(), dst.data(), scratch().data()); break;
+      case 2: exact_mul_school(a.data(), b.data(), dst.data(), scratch().data()); break;
       default: exact_mul_school_small(a.data(), b.data(), dst.data());
     }
     benchmark::DoNotOptimize(dst.data());

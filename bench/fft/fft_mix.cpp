@@ -25,7 +25,7 @@
 #include "bench/fft/mix_calls.h"
 #include "bench/fft/mix_yardstick.h"
 #include "fft/fft.h"
-#include "fft/fft_internal.h"
+#include "fft/cpu_tier.h"
 
 namespace {
 
@@ -53,9 +53,9 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-  const bool wide = fft_wide_path();
+  const bool wide = cpu_tier() != CPU_TIER_PORTABLE;
   const char* yname = yardstick_name();
-  std::printf("path: %s; yardstick: %s; %d repetitions, medians\n", wide ? "wide (AVX2)" : "portable",
+  std::printf("path: %s; yardstick: %s; %d repetitions, medians\n", cpu_tier_name(cpu_tier()),
               yname ? yname : "none", reps);
   std::printf("%6s %8s %12s %12s %12s %8s %8s\n", "n", "calls", "kxpi us", "portable us",
               "yardstick us", "ratio", "port/yd");
@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
     for (int r = 0; r < reps; ++r) {
       tk.push_back(kxpi_time(n, iters));
       if (wide) {
-        fft_force_portable(true);
+        cpu_tier_force_portable(true);
         tp.push_back(kxpi_time(n, iters));
-        fft_force_portable(false);
+        cpu_tier_force_portable(false);
       }
       if (have_y) ty.push_back(yardstick_time(n, iters));
     }

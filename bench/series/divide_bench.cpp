@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "series/series.h"
+#include "series/series_internal.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "bignum/internal.h"
-#include "fft/cpu_features.h"
+#include "bignum/bignum_internal.h"
+#include "tests/support/tiers.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -132,8 +132,8 @@ TEST(ExactMulSchool, EveryPathAgainstGmp) {
   // (the wide one's passes of 16 columns end on, before and after n), each
   // with random, all-99999, zero-run and single-one operands.
   enum Path { Small, Portable, Wide };
-  const bool wide = cpu_has_avx2_fma();
-  if (!wide) std::printf("note: no AVX2 + FMA here, the wide schoolbook is not run\n");
+  // Wide: exact_mul_school on the machine's best tier, where it has one.
+  const bool wide = cpu_tier_best() != CPU_TIER_PORTABLE;
   const uint64_t seed = 0x6b7800c;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
@@ -156,7 +156,10 @@ TEST(ExactMulSchool, EveryPathAgainstGmp) {
         std::vector<int32_t> dst(la + lb + 2, kPattern32);
         if (path == Small) exact_mul_school_small(a.data(), b.data(), dst.data());
         if (path == Portable) exact_mul_school_portable(a.data(), b.data(), dst.data(), scratch.data());
-        if (path == Wide) exact_mul_school_avx2(a.data(), b.data(), dst.data(), scratch.data());
+        if (path == Wide) {
+          run_tier(cpu_tier_best());
+          exact_mul_school(a.data(), b.data(), dst.data(), scratch.data());
+        }
         ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
       }
     }

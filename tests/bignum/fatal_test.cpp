@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "bignum/internal.h"
+#include "bignum/bignum_internal.h"
 #include "bignum/fatal.h"
 
 namespace {

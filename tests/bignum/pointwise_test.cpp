@@ -10,8 +10,9 @@
 #include <random>
 #include <vector>
 
+#include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
-#include "fft/cpu_features.h"
+#include "tests/support/tiers.h"
 
 namespace {
 
@@ -39,10 +40,8 @@ TEST(Pointwise, PortableLoopsAreTheComplexProducts) {
 }
 
 TEST(Pointwise, EveryPathGivesThePortableDoubles) {
-  if (!cpu_has_avx2_fma()) {
-    std::printf("note: no AVX2 + FMA here, only the portable loops exist\n");
-    return;
-  }
+  if (cpu_tier_best() == CPU_TIER_PORTABLE) GTEST_SKIP() << "this machine runs the portable tier only";
+  run_tier(cpu_tier_best());
   const uint64_t seed = 0x70770001;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
@@ -51,14 +50,12 @@ TEST(Pointwise, EveryPathGivesThePortableDoubles) {
     const std::vector<double> w = random_spectrum(rng, N), op = random_spectrum(rng, N);
     std::vector<double> a = w, b = w;
     transform_mul_pointwise_portable(a.data(), op.data(), N);
-    transform_mul_pointwise_avx2(b.data(), op.data(), N);
+    transform_mul_pointwise(b.data(), op.data(), N);
     EXPECT_TRUE(same_doubles(a, b)) << "product";
-    std::vector<double> c = w, d = w, e = w;
+    std::vector<double> c = w, d = w;
     transform_square_pointwise_portable(c.data(), N);
-    transform_square_pointwise_avx2(d.data(), N);
-    transform_square_pointwise(e.data(), N);
+    transform_square_pointwise(d.data(), N);
     EXPECT_TRUE(same_doubles(c, d)) << "square";
-    EXPECT_TRUE(same_doubles(c, e)) << "square through the dispatch";
   }
 }
 

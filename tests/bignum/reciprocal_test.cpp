@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bignum/internal.h"
+#include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
 #include "tests/support/oracle.h"
 

@@ -23,7 +23,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "bignum/internal.h"
+#include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"
 #include "tests/support/oracle.h"

@@ -8,11 +8,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <unistd.h>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include "bignum/transform.h"
-#include "fft/cpu_features.h"
+#include "bignum/round_run.h"
+#include "tests/support/tiers.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -86,10 +89,9 @@ TEST(RoundRun, EveryPathGivesTheSamePlacesCarryAndCheck) {
   // The portable runs and their AVX2 twins on the same values: place values,
   // carry out and, on a place disturbed past the limit, the stop.  Lengths
   // around the wide pass's groups of four steps of eight stretches.
-  if (!cpu_has_avx2_fma()) {
-    std::printf("note: no AVX2 + FMA here, only the portable runs exist\n");
-    return;
-  }
+  // The entries on the machine's best tier against the portable runs.
+  if (cpu_tier_best() == CPU_TIER_PORTABLE) GTEST_SKIP() << "this machine runs the portable tier only";
+  run_tier(cpu_tier_best());
   const uint64_t seed = 0x6b78703;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
@@ -106,16 +108,16 @@ TEST(RoundRun, EveryPathGivesTheSamePlacesCarryAndCheck) {
           acc16[k] = static_cast<int16_t>(rng() % 10000);
         }
         EXPECT_EQ(exact_round_run_portable(w32.data(), scale, carry_in, p32.data(), n, 1),
-                  exact_round_run_avx2(w32.data(), scale, carry_in, q32.data(), n, 1));
+                  exact_round_run(w32.data(), scale, carry_in, q32.data(), n, 1));
         EXPECT_EQ(p32, q32);
         EXPECT_EQ(trunc_round_run_portable(w16.data(), scale, carry_in, p16.data(), n, 1),
-                  trunc_round_run_avx2(w16.data(), scale, carry_in, q16.data(), n, 1));
+                  trunc_round_run(w16.data(), scale, carry_in, q16.data(), n, 1));
         EXPECT_EQ(p16, q16);
         EXPECT_EQ(exact_round_run_acc_portable(w32.data(), scale, carry_in, acc32.data(), p32.data(), n, 1),
-                  exact_round_run_acc_avx2(w32.data(), scale, carry_in, acc32.data(), q32.data(), n, 1));
+                  exact_round_run_acc(w32.data(), scale, carry_in, acc32.data(), q32.data(), n, 1));
         EXPECT_EQ(p32, q32);
         EXPECT_EQ(trunc_round_run_acc_portable(w16.data(), scale, carry_in, acc16.data(), p16.data(), n, 1),
-                  trunc_round_run_acc_avx2(w16.data(), scale, carry_in, acc16.data(), q16.data(), n, 1));
+                  trunc_round_run_acc(w16.data(), scale, carry_in, acc16.data(), q16.data(), n, 1));
         EXPECT_EQ(p16, q16);
         // The accumulating run is the place-by-place loop with acc[p] added.
         int64_t c = carry_in;
@@ -126,34 +128,50 @@ TEST(RoundRun, EveryPathGivesTheSamePlacesCarryAndCheck) {
         std::vector<double> col(n + 1);
         for (double& x : col) x = kind == 1 ? 99999 : static_cast<double>(rng() % 750000000000ull);
         EXPECT_EQ(exact_carry_run_portable(col.data(), carry_in, p32.data(), n, 1),
-                  exact_carry_run_avx2(col.data(), carry_in, q32.data(), n, 1));
+                  exact_carry_run(col.data(), carry_in, q32.data(), n, 1));
         EXPECT_EQ(p32, q32);
       }
 }
 
-TEST(RoundRunDeathTest, BothPathsStopPastTheLimit) {
+TEST(RoundRunDeathTest, EveryTierStopsPastTheLimitOnANanOrAnInfinity) {
   // One place of a run of 200 (eight stretches of 25) set off by a fraction
-  // past the limit, or to a magnitude of 2^51 or more, where a double holds no
-  // half: a negative one must stop the run as surely as a positive one.
+  // past the limit, to a magnitude of 2^51 or more, where a double holds no
+  // half, or to a NaN or an infinity: at the first place, one inside the
+  // side-by-side pass and the last, every run on every tier must stop with
+  // error05.  A maximum that drops a NaN at its next compare would let the
+  // NaN through (and into an integer conversion).
   const double scale = 2.0 / 4096;
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   const struct {
-    double x;  // scaled value at the place, or 0 for 12345.3
+    double x;  // scaled value at the place
     const char* what;
-  } cases[] = {{0, "12345.3"}, {3.0e15, "3.0e15"}, {-3.0e15, "-3.0e15"}, {-2251799813685248.0, "-2^51"}};
-  for (const auto& t : cases)
-    for (int place : {200, 101, 3}) {
-      SCOPED_TRACE(testing::Message() << "place " << place << " set to " << t.what);
-      std::vector<double> w(201, 12345.0 / scale);
-      w[place] = t.x == 0 ? 12345.3 / scale : t.x / scale;
-      std::vector<int32_t> out32(202);
-      std::vector<int16_t> out16(202);
-      EXPECT_EXIT(exact_round_run_portable(w.data(), scale, 0, out32.data(), 200, 1), testing::ExitedWithCode(1), "");
-      EXPECT_EXIT(trunc_round_run_portable(w.data(), scale, 0, out16.data(), 200, 1), testing::ExitedWithCode(1), "");
-      if (cpu_has_avx2_fma()) {
-        EXPECT_EXIT(exact_round_run_avx2(w.data(), scale, 0, out32.data(), 200, 1), testing::ExitedWithCode(1), "");
-        EXPECT_EXIT(trunc_round_run_avx2(w.data(), scale, 0, out16.data(), 200, 1), testing::ExitedWithCode(1), "");
+  } cases[] = {{12345.3, "12345.3"}, {nan, "NaN"}, {inf, "+Inf"}, {-inf, "-Inf"},
+               {3.0e15, "3.0e15"}, {-3.0e15, "-3.0e15"}, {-2251799813685248.0, "-2^51"}};
+  for (CpuTier tier : machine_tiers())
+    for (const auto& t : cases)
+      for (int place : {200, 101, 1}) {
+        SCOPED_TRACE(testing::Message() << cpu_tier_name(tier) << ": place " << place << " set to " << t.what);
+        run_tier(tier);
+        std::vector<double> w(201, 12345.0 / scale);
+        w[place] = t.x / scale;
+        std::vector<int32_t> out32(202), acc32(202, 7);
+        std::vector<int16_t> out16(202), acc16(202, 7);
+        // The message goes to standard output; the child sends it on to standard error.
+        auto stops = [](auto run) {
+          std::fflush(stdout);
+          dup2(STDERR_FILENO, STDOUT_FILENO);
+          run();
+        };
+        EXPECT_EXIT(stops([&] { exact_round_run(w.data(), scale, 0, out32.data(), 200, 1); }),
+                    testing::ExitedWithCode(1), "error05");
+        EXPECT_EXIT(stops([&] { trunc_round_run(w.data(), scale, 0, out16.data(), 200, 1); }),
+                    testing::ExitedWithCode(1), "error05");
+        EXPECT_EXIT(stops([&] { exact_round_run_acc(w.data(), scale, 0, acc32.data(), out32.data(), 200, 1); }),
+                    testing::ExitedWithCode(1), "error05");
+        EXPECT_EXIT(stops([&] { trunc_round_run_acc(w.data(), scale, 0, acc16.data(), out16.data(), 200, 1); }),
+                    testing::ExitedWithCode(1), "error05");
       }
-    }
+  run_tier(cpu_tier_best());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bignum/internal.h"
+#include "bignum/bignum_internal.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -135,6 +135,17 @@ TEST_F(WholeRun, DigitsOfPi) {
   EXPECT_EQ(sha256_hex(text), PI_FILE_SHA256);
 }
 
+// The same run on the portable tier in every layer (the process-wide switch
+// thrown before main): the same file.  DigitsOfPi runs the machine's best tier.
+TEST_F(WholeRun, DigitsOfPiOnThePortableTier) {
+  RunOptions o;
+  o.binary = KXPI_PORTABLE_BINARY;
+  const ChildRun r = run_kxpi(dir_, o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(is_sound_output(r.out)) << r.out;
+  EXPECT_EQ(sha256_hex(read_file(dir_ / "kx_pi.txt")), PI_FILE_SHA256);
+}
+
 // The peak resident memory of a sound run: two result vectors, the number
 // area, the FFT scratch, the digit buffer, the program image and the C library,
 // measured at 20396 to 20508 KiB (about 20.0 MiB).

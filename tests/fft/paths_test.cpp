@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Every code path the machine has, on the same inputs: the wide (AVX2) twins
-// against the portable routines, and each whole path against the long-double
-// DFT.  The wide path fuses its complex products and factor recurrences (one
+// Every tier the machine has, on the same inputs: real_dft on each tier (the
+// process-wide switch of fft/cpu_tier.h) against each other and against the
+// long-double DFT, and the wide routines the avx2 tier's real_dft runs against
+// their portable twins.  The wide path fuses its complex products and factor recurrences (one
 // rounding instead of two) and walks the pair-pass twiddles two pairs at a
 // time, so the two agree to rounding only.  Each stays within about log2(s)
 // eps times the rms of the output from the exact values, so they differ by at
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "fft/cpu_tier.h"
 #include "fft/fft.h"
 #include "fft/fft_internal.h"
 #include "tests/fft/fft_reference.h"
@@ -33,18 +35,14 @@ double bound(int n, const double* a) {
   return std::min(0.5 * lg * kEps * ref_sum_abs(a, n), 1.0 * lg * kEps * ref_norm2(a, n));
 }
 
-// Runs real_dft(n, sign) on x with the portable path forced or not.
+// Runs real_dft(n, sign) on x with the portable tier forced or not.
 std::vector<double> run_real_dft(const std::vector<double>& x, int sign, bool portable) {
-  fft_force_portable(portable);
+  cpu_tier_force_portable(portable);
   Guarded g(x);
   real_dft(static_cast<int>(x.size()), sign, g.data());
-  fft_force_portable(false);
+  cpu_tier_force_portable(false);
   EXPECT_TRUE(g.guards_intact());
   return g.block();
-}
-
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 // max |wide - port| in units of log2(s) eps rms(port), s = the number of doubles.
@@ -59,16 +57,8 @@ double path_distance(const std::vector<double>& wide, const std::vector<double>&
   return d == 0 ? 0 : d / (lg * kEps * rms);
 }
 
-TEST(Paths, ForcingPortableSwitchesAndRestores) {
-  const bool wide = fft_wide_path();
-  fft_force_portable(true);
-  EXPECT_FALSE(fft_wide_path());
-  fft_force_portable(false);
-  EXPECT_EQ(fft_wide_path(), wide);
-}
-
 TEST(Paths, RealDftAgreesOnEveryPathAndWithinTheDftBound) {
-  if (!fft_wide_path()) GTEST_SKIP() << "this CPU or build has only the portable path";
+  if (cpu_tier_best() == CPU_TIER_PORTABLE) GTEST_SKIP() << "this machine runs the portable tier only";
   const uint64_t seed = 9001;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
@@ -93,20 +83,14 @@ TEST(Paths, RealDftAgreesOnEveryPathAndWithinTheDftBound) {
   RecordProperty("worst_path_distance", std::to_string(worst));
 }
 
-#ifdef KXPI_FFT_AVX2  // the wide twins are built (x86-64, GCC or Clang)
+#ifdef KXPI_TIER_AVX2  // the build has the avx2 tier
 
-// Kernels in the same shape as the sized routines: the size is their block.
-void k16p(int, double* a) { cfft_kernel16_plain(a); }
-void k16p_wide(int, double* a) { cfft_kernel16_plain_avx2(a); }
-void k16s(int, double* a) { cfft_kernel16_shifted(a); }
-void k16s_wide(int, double* a) { cfft_kernel16_shifted_avx2(a); }
-void k8p(int, double* a) { cfft_kernel8_plain(a); }
-void k8p_wide(int, double* a) { cfft_kernel8_plain_avx2(a); }
-void k8s(int, double* a) { cfft_kernel8_shifted(a); }
-void k8s_wide(int, double* a) { cfft_kernel8_shifted_avx2(a); }
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
 
 TEST(Paths, WideRoutinesMatchTheirPortableTwins) {
-  if (!fft_wide_path()) GTEST_SKIP() << "this CPU or build has only the portable path";
+  if (cpu_tier_best() != CPU_TIER_AVX2) GTEST_SKIP() << "this CPU has no AVX2 and FMA";
   struct Twin {
     const char* name;
     void (*portable)(int, double*);
@@ -114,22 +98,17 @@ TEST(Paths, WideRoutinesMatchTheirPortableTwins) {
     int min_size, max_size;
     bool exact;  // no fused operation: bit for bit
   };
-  // Sized routines up to 2^16 doubles: restarts of every recurrence, odd and
-  // even log2 n.  Kernels on random blocks, twenty each.
+  // The entries real_dft and the wide walk call, up to 2^16 doubles: restarts
+  // of every recurrence, odd and even log2 n, every leaf shape of the walk.
+  // (The wide stages and kernels are inlined into the walk; they are tested
+  // through cfft_forward_avx2 and cfft_backward_avx2.)
   const Twin twins[] = {
-      {"stage_plain", cfft_stage_plain, cfft_stage_plain_avx2, 32, 1 << 16, false},
-      {"stage_plain_conj", cfft_stage_plain_conj, cfft_stage_plain_conj_avx2, 32, 1 << 16, false},
-      {"stage_shifted", cfft_stage_shifted, cfft_stage_shifted_avx2, 32, 1 << 16, false},
       {"post_forward", real_post_forward, real_post_forward_avx2, 8, 1 << 16, false},
       {"pre_backward", real_pre_backward, real_pre_backward_avx2, 8, 1 << 16, false},
       {"cfft_forward", cfft_forward, cfft_forward_avx2, 4, 1 << 16, false},
       {"cfft_backward", cfft_backward, cfft_backward_avx2, 4, 1 << 16, false},
       {"bitrev_swap", bitrev_swap, bitrev_swap_avx2, 64, 1 << 16, true},
       {"bitrev_swap_conj", bitrev_swap_conj, bitrev_swap_conj_avx2, 64, 1 << 16, true},
-      {"kernel16_plain", k16p, k16p_wide, 32, 32, false},
-      {"kernel16_shifted", k16s, k16s_wide, 32, 32, false},
-      {"kernel8_plain", k8p, k8p_wide, 16, 16, true},
-      {"kernel8_shifted", k8s, k8s_wide, 16, 16, false},
   };
   const uint64_t seed = 9002;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -152,6 +131,6 @@ TEST(Paths, WideRoutinesMatchTheirPortableTwins) {
   }
 }
 
-#endif  // KXPI_FFT_AVX2
+#endif  // KXPI_TIER_AVX2
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fft/cpu_features.h"
+#include "fft/cpu_tier.h"
 #include "fft/fft.h"
 #include "fft/fft_internal.h"
 #include "tests/fft/fft_reference.h"
@@ -161,8 +161,8 @@ TEST(RealDft, PairPassesMatchExactTwiddlesAcrossRestarts) {
     void (*backward)(int, double*);
   };
   std::vector<Passes> paths = {{"portable", real_post_forward, real_pre_backward}};
-#ifdef KXPI_FFT_AVX2
-  if (cpu_has_avx2_fma()) paths.push_back({"wide", real_post_forward_avx2, real_pre_backward_avx2});
+#ifdef KXPI_TIER_AVX2
+  if (cpu_tier_best() == CPU_TIER_AVX2) paths.push_back({"wide", real_post_forward_avx2, real_pre_backward_avx2});
 #endif
   const uint64_t seed = 4242;
   SCOPED_TRACE(testing::Message() << "seed " << seed);

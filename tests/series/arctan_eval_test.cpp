@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "series/series.h"
+#include "series/series_internal.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "fft/cpu_features.h"
-#include "series/series.h"
+#include "series/series_internal.h"
+#include "tests/support/tiers.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -73,12 +73,15 @@ TEST(ExactAddShifted, RandomAgainstGmp) {
 // around the wide pass's groups of eight limbs and long ones, with
 // mpz_random_exact's shapes and with shared limbs whose sums are all 99999
 // but the last (a carry runs through every limb) or all 199998.
-int add_run_path = 0;  // 0 exact_add_shifted itself, 1 the portable pass, 2 the wide one
+int add_run_path = 0;  // 0 exact_add_shifted itself, 1 the portable pass, 2 the entry on the best tier
 void add_shifted_by(ExactNum* X, const ExactNum* Y, int n, int t) {
   const int o = n - t;
   int carry = 0;
   if (add_run_path == 1) carry = exact_add_run_portable(X, Y, n, o);
-  if (add_run_path == 2) carry = exact_add_run_avx2(X, Y, n, o);
+  if (add_run_path == 2) {
+    run_tier(cpu_tier_best());
+    carry = exact_add_run(X, Y, n, o);
+  }
   // The ripple of exact_add_shifted above limb o + 1, written out again.
   for (int j = o; carry; j--) {
     if (j == 0) {
@@ -95,8 +98,7 @@ void add_shifted_by(ExactNum* X, const ExactNum* Y, int n, int t) {
 }
 
 TEST(ExactAddShifted, EveryPathOfTheAddPassAgainstGmp) {
-  const bool wide = cpu_has_avx2_fma();
-  if (!wide) std::printf("note: no AVX2 here, only the portable add pass exists\n");
+  const bool wide = cpu_tier_best() != CPU_TIER_PORTABLE;  // else path 2 is path 0
   const unsigned seed = 777002;
   SCOPED_TRACE(seed);
   std::mt19937 rng(seed);

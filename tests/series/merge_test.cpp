@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "series/series.h"
+#include "series/series_internal.h"
 #include "tests/support/oracle.h"
 
 namespace {

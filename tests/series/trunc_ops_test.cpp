@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "fft/cpu_features.h"
-#include "series/series.h"
+#include "series/series_internal.h"
+#include "tests/support/tiers.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -111,10 +111,8 @@ TEST(TruncAddShifted, RandomAgainstGmp) {
 // place but the last (whose 10000 sends a carry through all of them), and
 // all 9999 on both sides.  The portable pass is the one checked against GMP above.
 TEST(TruncAddShifted, BothPathsOfTheAddPassAgree) {
-  if (!cpu_has_avx2_fma()) {
-    std::printf("note: no AVX2 here, only the portable add pass exists\n");
-    return;
-  }
+  if (cpu_tier_best() == CPU_TIER_PORTABLE) GTEST_SKIP() << "this machine runs the portable tier only";
+  run_tier(cpu_tier_best());
   const unsigned seed = 31338;
   SCOPED_TRACE(seed);
   std::mt19937 rng(seed);
@@ -132,7 +130,7 @@ TEST(TruncAddShifted, BothPathsOfTheAddPassAgree) {
         }
         std::vector<TruncNum> a = x, b = x;
         const int ca = trunc_add_run_portable(a.data(), y.data(), hi, o);
-        const int cb = trunc_add_run_avx2(b.data(), y.data(), hi, o);
+        const int cb = trunc_add_run(b.data(), y.data(), hi, o);
         EXPECT_EQ(ca, cb);
         EXPECT_EQ(a, b);
         if (kind == 1) {

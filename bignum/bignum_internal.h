@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Dispatch variants and internal steps of the multi-precision layer, for the
-// layer itself and its tests; the series layer calls bignum/bignum.h only.
+// Dispatch variants, tier twins and internal steps of the multi-precision
+// layer, for the layer itself and its tests; the series layer calls
+// bignum/bignum.h only.  A twin *_avx2 exists where the build has the avx2
+// tier (KXPI_TIER_AVX2) and runs where cpu_tier() names it (fft/cpu_tier.h).
 // The layer's rules at the top of bignum/bignum.h hold here too.
 #pragma once
 #include <cstddef>
@@ -17,25 +19,42 @@ inline bool same_or_separate(const void* a, size_t a_bytes, const void* b, size_
 
 // ---- Exact products (dispatched by exact_mul) ----
 
-// dst := a * b by schoolbook columns; for la + lb < 150.  Chooses one of the
-// three below: small for la + lb <= SCHOOL_SMALL_MAX, else avx2 when
-// cpu_has_avx2_fma() (fft/cpu_features.h), else portable.  All give the same limbs.
+// dst := a * b by schoolbook columns; for la + lb < SCHOOL_MAX.  Chooses one
+// of the three below: small for la + lb <= SCHOOL_SMALL_MAX, else the tier's
+// columns.  All give the same limbs.
 void exact_mul_school(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 constexpr int SCHOOL_SMALL_MAX = 8;
-// Columns in 64-bit integers; la + lb <= SCHOOL_SMALL_MAX.  No scratch.
+// Products with la + lb below this take the schoolbook columns: every column
+// then stays below (SCHOOL_MAX / 2) * 99999^2 < 2^53, exact in a double.
+constexpr int SCHOOL_MAX = 150;
+// Columns in 64-bit integers, carried in integers; la + lb <= SCHOOL_SMALL_MAX.  No scratch.
 void exact_mul_school_small(const ExactNum* a, const ExactNum* b, ExactNum* dst);
-// Columns in doubles, the reference.  Uses scratch[0 .. la+lb].
+// Columns in doubles, the reference, carried by exact_school_carry.  Uses scratch[0 .. la+lb].
 void exact_mul_school_portable(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
-// The same columns with AVX2 and FMA; call only when cpu_has_avx2_fma().  Uses scratch[1 .. la+lb].
+#ifdef KXPI_TIER_AVX2
+// The same columns with AVX2 and FMA, carried by exact_carry_run_avx2 from 32
+// places on and by an integer chain of its own below.  Uses scratch[1 .. la+lb].
 void exact_mul_school_avx2(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
-// The carry pass of every schoolbook path: columns col[1 .. n] (column 1
-// empty) into dst's limbs and length word, a zero top limb dropped.
+#endif
+// The portable columns' carry pass: columns col[1 .. n] (column 1 empty) into
+// dst's limbs and length word, a zero top limb dropped.
 void exact_school_carry(const double* col, ExactNum* dst, int n);
+// dst's length word for limbs 1 .. n just written, a zero limb 1 dropped.
+void exact_school_trim(ExactNum* dst, int n);
 // dst := a * b with one transform of each factor, la >= lb.
 void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 // dst := a * b, b transformed once at length N, a in blocks of N/2 - 1 limbs.
 // Requires la >= lb, else "error04\n" and exit 1.
 void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N);
+
+// ---- Pointwise spectrum products (dispatched by transform_*_pointwise) ----
+
+void transform_mul_pointwise_portable(double* work, const double* op, int N);
+void transform_square_pointwise_portable(double* work, int N);
+#ifdef KXPI_TIER_AVX2
+void transform_mul_pointwise_avx2(double* work, const double* op, int N);
+void transform_square_pointwise_avx2(double* work, int N);
+#endif
 
 // ---- Truncated products (dispatched by trunc_mul) ----
 

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+// The frame every round-and-carry run shares, whichever tier takes its
+// side-by-side pass (internal to bignum/: transform.cpp, round_run_avx2.cpp).
+//
+// The carry chain is the one serial part of a product: each place waits for
+// the carry of the place after it.  Its only state is the carry, so a run of
+// ROUND_MIN_RUN places or more is cut into ROUND_CHAINS stretches of len
+// places that start with a guessed carry of zero and are worked through side
+// by side (the tier's own pass), the last stretch also taking the places left
+// over.  Then each stretch, from the least significant one up, is redone from
+// the true carry of the stretch below, alongside the guessed chain, until the
+// two carries meet: from there on the guessed values are the true ones.  The
+// carries meet within a few places, since a carry is about 1/base of the
+// value it comes from.
+//
+//   hi                                                               lo
+//   | stretch 0 | stretch 1 | ... | stretch 7            | left over |
+//   ^ start[0]  ^ start[1]        ^ start[7] = hi - 7 len
+//
+// Round-off check in the side-by-side passes: each lane keeps the largest
+// squared distance (x - round(x))^2 and the largest high word of |x|'s bits.
+// The high 16 bits of |x| (sign cleared) order like |x|, and reach
+// ROUND_RANGE_HIGH16 exactly when |x| >= 2^51; an infinity or a NaN has the
+// largest exponent and so lies above.  An integer maximum keeps that word
+// whatever the lane held, where a floating-point maximum drops a NaN at the
+// next compare.  The redone places round the same values again and are not
+// checked twice.
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+#include "bignum/transform.h"
+
+constexpr int ROUND_CHAINS = 8;
+constexpr int ROUND_MIN_RUN = 32;  // shorter runs go place by place
+
+// High 16 bits of the bits of 2^51 = ROUND_RANGE (its lower 48 bits are zero).
+constexpr int ROUND_RANGE_HIGH16 = 0x4320;
+static_assert(ROUND_RANGE == 2251799813685248.0, "the high word stands for 2^51");
+
+// A run of fewer than ROUND_MIN_RUN places, place by place: step(x, p, &carry,
+// &worst) at the scaled value x of place p, then the check (when Checked).
+template <bool Checked, typename Limb, typename Step>
+static inline int64_t round_run_places(const double* w, double scale, int64_t carry, Limb* out, int hi, int lo,
+                                       Step step) {
+  double worst = 0;
+  for (int p = hi; p >= lo; --p) out[p] = (Limb)step(w[p] * scale, p, &carry, &worst);
+  if (Checked) transform_round_check(worst);
+  return carry;
+}
+
+// start[r] := hi - r len for the ROUND_CHAINS stretches; returns len.
+static inline int round_run_stretches(int hi, int lo, int* start) {
+  const int len = (hi - lo + 1) / ROUND_CHAINS;
+  for (int r = 0; r < ROUND_CHAINS; ++r) start[r] = hi - r * len;
+  return len;
+}
+
+// *worst := max(*worst, sqrt(e2)), or 1 where high16, the largest high word
+// of a lane's |x|, says |x| >= 2^51, an infinity or a NaN.
+static inline void round_run_lane(double e2, int high16, double* worst) {
+  const double d = std::sqrt(e2);
+  *worst = *worst > d ? *worst : d;
+  if (!(d <= 1.0) || high16 >= ROUND_RANGE_HIGH16) *worst = 1;
+}
+
+// After a side-by-side pass over places 0 .. done-1 of every stretch, with
+// the guessed carries c[r]: the places i = done .. len-1 of each stretch and
+// those left over, place by place; the check of worst (the pass's lanes
+// already taken in by round_run_lane); then the redo from the true carries.
+// half(y, p, &carry) is step's carry half at y (x + 0.5 when Checked, else x).
+// Returns the carry out of place lo.
+template <bool Checked, typename Limb, typename Step, typename Half>
+static inline int64_t round_run_finish(const double* w, double scale, int64_t* c, Limb* out, int lo,
+                                       const int* start, int len, int done, double worst, Step step, Half half) {
+  for (int i = done; i < len; ++i)
+    for (int r = 0; r < ROUND_CHAINS; ++r) {
+      const int p = start[r] - i;
+      out[p] = (Limb)step(w[p] * scale, p, &c[r], &worst);
+    }
+  for (int p = start[ROUND_CHAINS - 1] - len; p >= lo; --p)
+    out[p] = (Limb)step(w[p] * scale, p, &c[ROUND_CHAINS - 1], &worst);
+  if (Checked) transform_round_check(worst);
+
+  int64_t below = c[0];  // true carry out of the stretch below
+  for (int r = 1; r < ROUND_CHAINS; ++r) {
+    const int end = r == ROUND_CHAINS - 1 ? lo : start[r] - len + 1;
+    int64_t guess = 0, fixed = below;
+    for (int p = start[r]; p >= end && guess != fixed; --p) {
+      const double y = Checked ? w[p] * scale + 0.5 : w[p] * scale;
+      out[p] = (Limb)half(y, p, &fixed);
+      half(y, p, &guess);
+    }
+    below = guess == fixed ? c[r] : fixed;
+  }
+  return below;
+}
+
+// ---- The tiers' runs, each with the contract of its entry in bignum/transform.h ----
+
+int64_t exact_round_run_portable(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo);
+int64_t trunc_round_run_portable(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo);
+int64_t exact_round_run_acc_portable(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out,
+                                     int hi, int lo);
+int64_t trunc_round_run_acc_portable(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out,
+                                     int hi, int lo);
+int64_t exact_carry_run_portable(const double* col, int64_t carry, int32_t* out, int hi, int lo);
+#ifdef KXPI_TIER_AVX2
+int64_t exact_round_run_avx2(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo);
+int64_t trunc_round_run_avx2(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo);
+int64_t exact_round_run_acc_avx2(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out,
+                                 int hi, int lo);
+int64_t trunc_round_run_acc_avx2(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out,
+                                 int hi, int lo);
+int64_t exact_carry_run_avx2(const double* col, int64_t carry, int32_t* out, int hi, int lo);
+#endif
