@@ -37,6 +37,15 @@
 typedef int32_t ExactNum;  // word type of an ExactNum record
 typedef int16_t TruncNum;  // unit type of a TruncNum record
 
+// The bases.  Carries are found by multiplying by the double nearest 1/base,
+// slightly above the true reciprocal, and truncating.
+constexpr int EXACT_BASE = 100000;            // ExactNum limbs 0 .. EXACT_MAX_LIMB
+constexpr int EXACT_MAX_LIMB = EXACT_BASE - 1;
+constexpr double EXACT_BASE_INV = 0.00001;    // the double nearest 1/100000, above it
+constexpr int TRUNC_BASE = 10000;             // TruncNum limbs 0 .. TRUNC_MAX_LIMB
+constexpr int TRUNC_MAX_LIMB = TRUNC_BASE - 1;
+constexpr double TRUNC_BASE_INV = 0.0001;     // the double nearest 1/10000, above it
+
 // Leading limbs kept by a TruncNum: 2^18 - 1 (a product of two such fits one 2^19 transform).
 constexpr int TRUNC_CAP = 0x3ffff;
 // Number area of one evaluation, in bytes.

@@ -61,8 +61,8 @@ void exact_mul_school_small(const ExactNum* a, const ExactNum* b, ExactNum* dst)
   uint64_t carry = 0;
   for (int k = n; k >= 1; --k) {
     const uint64_t v = col[k] + carry;
-    carry = v / 100000;
-    dst[k] = (int32_t)(v - 100000 * carry);
+    carry = v / EXACT_BASE;
+    dst[k] = (int32_t)(v - EXACT_BASE * carry);
   }
   exact_school_trim(dst, n);
 }

@@ -108,8 +108,8 @@ void exact_mul_school_avx2(const ExactNum* a, const ExactNum* b, ExactNum* dst, 
   const double* col = scratch;
   auto step = [col, dst](int k, uint64_t* carry) {
     const uint64_t v = (uint64_t)(int64_t)col[k] + *carry;
-    const uint64_t q = v / 100000;
-    dst[k] = (int32_t)(v - 100000 * q);
+    const uint64_t q = v / EXACT_BASE;
+    dst[k] = (int32_t)(v - EXACT_BASE * q);
     *carry = q;
   };
   if (n < 16) {
@@ -126,7 +126,7 @@ void exact_mul_school_avx2(const ExactNum* a, const ExactNum* b, ExactNum* dst, 
     uint64_t guess = 0, fixed = upper;
     for (int k = m; k >= 1 && guess != fixed; --k) {
       step(k, &fixed);
-      guess = ((uint64_t)(int64_t)col[k] + guess) / 100000;
+      guess = ((uint64_t)(int64_t)col[k] + guess) / EXACT_BASE;
     }
   }
   exact_school_trim(dst, n);

@@ -11,13 +11,13 @@
 // integers, a multiplication and a shift, so the chain from place to place is
 // an addition, a multiplication and a shift; the products m * p[k] are off it.
 void trunc_mul_small(int16_t* p, int m, int hi) {
-  assert(m >= 1 && (int64_t)m * 10000 <= INT32_MAX && hi >= 0);
+  assert(m >= 1 && (int64_t)m * TRUNC_BASE <= INT32_MAX && hi >= 0);
   const uint32_t um = (uint32_t)m;
   uint32_t carry = 0;
   for (int k = hi; k >= 0; --k) {
     const uint32_t v = carry + um * (uint32_t)p[k];
-    carry = v / 10000;
-    p[k] = (int16_t)(v - 10000 * carry);
+    carry = v / TRUNC_BASE;
+    p[k] = (int16_t)(v - TRUNC_BASE * carry);
   }
 }
 

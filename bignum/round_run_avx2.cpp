@@ -67,7 +67,7 @@ static int64_t round_run_wide(const double* w, double scale, int64_t carry, cons
   const int len = round_run_stretches(hi, lo, start);
 
   const __m256d vscale = _mm256_set1_pd(scale), vhalf = _mm256_set1_pd(0.5);
-  const __m256d vinv = _mm256_set1_pd(Base == 100000 ? 0.00001 : 0.0001), vbase = _mm256_set1_pd((double)Base);
+  const __m256d vinv = _mm256_set1_pd(Base == EXACT_BASE ? EXACT_BASE_INV : TRUNC_BASE_INV), vbase = _mm256_set1_pd((double)Base);
   const __m256d vsign = _mm256_set1_pd(-0.0);  // the sign bit alone
   __m256d e2max = _mm256_setzero_pd();
   __m256i xhigh = _mm256_setzero_si256();
@@ -120,14 +120,14 @@ static int64_t round_run_wide(const double* w, double scale, int64_t carry, cons
 }
 
 int64_t exact_round_run_avx2(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {
-  return round_run_wide<true, 100000>(
+  return round_run_wide<true, EXACT_BASE>(
       w, scale, carry, (const int32_t*)nullptr, out, hi, lo,
       [](double x, int, int64_t* c, double* worst) { return exact_round_place(x, c, worst); },
       [](double y, int, int64_t* c) { return exact_carry_half(y, c); });
 }
 
 int64_t trunc_round_run_avx2(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo) {
-  return round_run_wide<true, 10000>(
+  return round_run_wide<true, TRUNC_BASE>(
       w, scale, carry, (const int16_t*)nullptr, out, hi, lo,
       [](double x, int, int64_t* c, double* worst) { return trunc_round_place(x, c, worst); },
       [](double y, int, int64_t* c) { return trunc_carry_half(y, c); });
@@ -135,7 +135,7 @@ int64_t trunc_round_run_avx2(const double* w, double scale, int64_t carry, int16
 
 int64_t exact_round_run_acc_avx2(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out,
                                  int hi, int lo) {
-  return round_run_wide<true, 100000>(
+  return round_run_wide<true, EXACT_BASE>(
       w, scale, carry, acc, out, hi, lo,
       [acc](double x, int p, int64_t* c, double* worst) { return exact_round_place(x, acc[p], c, worst); },
       [acc](double y, int p, int64_t* c) { return exact_carry_half(y, acc[p], c); });
@@ -143,14 +143,14 @@ int64_t exact_round_run_acc_avx2(const double* w, double scale, int64_t carry, c
 
 int64_t trunc_round_run_acc_avx2(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out,
                                  int hi, int lo) {
-  return round_run_wide<true, 10000>(
+  return round_run_wide<true, TRUNC_BASE>(
       w, scale, carry, acc, out, hi, lo,
       [acc](double x, int p, int64_t* c, double* worst) { return trunc_round_place(x, acc[p], c, worst); },
       [acc](double y, int p, int64_t* c) { return trunc_carry_half(y, acc[p], c); });
 }
 
 int64_t exact_carry_run_avx2(const double* col, int64_t carry, int32_t* out, int hi, int lo) {
-  return round_run_wide<false, 100000>(
+  return round_run_wide<false, EXACT_BASE>(
       col, 1.0, carry, (const int32_t*)nullptr, out, hi, lo,
       [](double x, int, int64_t* c, double*) { return exact_carry_place(x, c); },
       [](double x, int, int64_t* c) { return exact_carry_place(x, c); });

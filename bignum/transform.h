@@ -40,6 +40,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "bignum/bignum.h"
+
 constexpr double ROUND_LIMIT = 0.25;
 
 // Prints "error05\n" and exits with status 1 unless worst <= ROUND_LIMIT (a NaN fails).
@@ -79,9 +81,9 @@ void transform_square_pointwise(double* work, int N);
 // v = y + carry [+ acc], carry := trunc(v / base), returns trunc(v) - base * carry.
 static inline int32_t exact_carry_half(double y, int64_t* carry) {
   const double v = y + (double)*carry;
-  const int64_t q = (int64_t)(v * 0.00001);
+  const int64_t q = (int64_t)(v * EXACT_BASE_INV);
   *carry = q;
-  return (int32_t)((int64_t)v - 100000 * q);
+  return (int32_t)((int64_t)v - EXACT_BASE * q);
 }
 
 // One carry step in base 100000 at an exact integer column x (schoolbook):
@@ -89,21 +91,21 @@ static inline int32_t exact_carry_half(double y, int64_t* carry) {
 static inline int32_t exact_carry_place(double x, int64_t* carry) { return exact_carry_half(x, carry); }
 static inline int32_t exact_carry_half(double y, double acc, int64_t* carry) {
   const double v = y + (double)*carry + acc;
-  const int64_t q = (int64_t)(v * 0.00001);
+  const int64_t q = (int64_t)(v * EXACT_BASE_INV);
   *carry = q;
-  return (int32_t)((int64_t)v - 100000 * q);
+  return (int32_t)((int64_t)v - EXACT_BASE * q);
 }
 static inline int32_t trunc_carry_half(double y, int64_t* carry) {
   const double v = y + (double)*carry;
-  const int64_t q = (int64_t)(v * 0.0001);
+  const int64_t q = (int64_t)(v * TRUNC_BASE_INV);
   *carry = q;
-  return (int32_t)((int64_t)v - 10000 * q);
+  return (int32_t)((int64_t)v - TRUNC_BASE * q);
 }
 static inline int32_t trunc_carry_half(double y, double acc, int64_t* carry) {
   const double v = y + (double)*carry + acc;
-  const int64_t q = (int64_t)(v * 0.0001);
+  const int64_t q = (int64_t)(v * TRUNC_BASE_INV);
   *carry = q;
-  return (int32_t)((int64_t)v - 10000 * q);
+  return (int32_t)((int64_t)v - TRUNC_BASE * q);
 }
 
 // One round-and-carry step in base 100000 at the scaled value x = c * (2/N)

@@ -8,6 +8,6 @@ void fixed8_sub(const Fixed8* a, const Fixed8* b, Fixed8* out) {
   for (int i = FIXED8_WORDS; i >= 0; i--) {
     int32_t v = a[i] - b[i] - borrow;
     borrow = v < 0;
-    out[i] = borrow ? v + 100000000 : v;
+    out[i] = borrow ? v + FIXED8_BASE : v;
   }
 }

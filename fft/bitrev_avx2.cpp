@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Bit-reversal permutations for CPUs with AVX2: the enumeration of
 // fft/bitrev_body.h with each group's four swaps done as one exchange of
-// 256-bit registers, for arrays up to kWideMoves doubles.  Built with -mavx2
-// and called only when the CPU has AVX2;
-// values are only moved (and conjugated), so the results are identical to the
+// 256-bit registers, for arrays up to kWideMoves doubles (fft/params_avx2.h).
+// Values are only moved (and conjugated), so the results are identical to the
 // portable routines'.
 //
 // swap_quad exchanges p, p+2, p+h, p+2+h with q, q+h, q+2, q+2+h (doubles, h =
@@ -15,6 +14,7 @@
 
 #include "fft/bitrev_body.h"
 #include "fft/fft_internal.h"
+#include "fft/params_avx2.h"
 
 #include <cassert>
 
@@ -37,12 +37,6 @@ struct WideQuads {
 };
 
 }  // namespace
-
-// The exchange pays while the array sits in the first-level cache (2^12
-// doubles: 0.37 against 0.66 us); at 2^13 and 2^14 it measured no better than
-// the portable one-value moves, and beyond those the portable scalar moves
-// are faster (2^16: 30 against 39 us), so larger arrays take the portable walk.
-constexpr int kWideMoves = 1 << 12;
 
 void bitrev_swap_avx2(int n, double* a) {
   assert(n >= 64 && (n & (n - 1)) == 0);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "fft/complex2.h"
+#include "fft/params_portable.h"
 
 // r + 1 counted from the top: the high field of r reversed, incremented, reversed.
 static inline int rev_increment(int r, int n) {
@@ -19,10 +20,8 @@ static inline int rev_increment(int r, int n) {
 }
 
 // Exchanges the complex values at p and q; conj negates both imaginary parts.
-// Arrays up to kVectorMoves doubles move each value as one 16-byte vector;
-// larger ones move scalars, which for arrays beyond the second-level cache
-// measured faster (0.37 against 0.52 ms at 2^19 doubles).
-constexpr int kVectorMoves = 1 << 14;
+// vec: each value as one 16-byte vector (arrays up to kVectorMoves doubles),
+// else as scalars.
 
 template <bool conj, bool vec>
 static inline void swap2(double* a, int p, int q) {
@@ -70,8 +69,7 @@ struct PortableQuads {
 // loop is one longer; its extra group and the two diagonals come after.  This
 // pays once the array leaves the first-level cache (2^14 doubles: 9.1 -> 5.7
 // us, 2^18: 0.29 -> 0.15-0.17 ms, 2^19: 0.59 -> 0.51 ms) and was even at
-// 2^15 .. 2^17; smaller arrays keep one outer step at a time.
-constexpr int kPairedSteps = 1 << 14;
+// 2^15 .. 2^17; smaller arrays keep one outer step at a time (kPairedSteps).
 
 template <bool conj, bool vec, class Quads = PortableQuads<conj, vec>>
 static inline void bitrev_general(int n, double* a) {

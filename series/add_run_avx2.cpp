@@ -23,7 +23,7 @@
 
 int exact_add_run_avx2(ExactNum* X, const ExactNum* Y, int n, int o) {
   assert(o >= 0 && o < n);
-  const __m256i nines = _mm256_set1_epi32(99999), base = _mm256_set1_epi32(100000);
+  const __m256i nines = _mm256_set1_epi32(EXACT_MAX_LIMB), base = _mm256_set1_epi32(EXACT_BASE);
   const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
   const __m256i bit_of_lane = _mm256_setr_epi32(128, 64, 32, 16, 8, 4, 2, 1);  // lane k: bit 7 - k
   unsigned carry = 0;
@@ -47,15 +47,15 @@ int exact_add_run_avx2(ExactNum* X, const ExactNum* Y, int n, int o) {
   int c = (int)carry;
   for (; j > o; j--) {
     const int32_t s = X[j] + Y[j - o] + c;
-    c = s >= 100000;
-    X[j] = c ? s - 100000 : s;
+    c = s >= EXACT_BASE;
+    X[j] = c ? s - EXACT_BASE : s;
   }
   return c;
 }
 
 int trunc_add_run_avx2(TruncNum* x, const TruncNum* y, int hi, int o) {
   assert(o >= 0 && o < hi);
-  const __m128i nines = _mm_set1_epi16(9999), base = _mm_set1_epi16(10000);
+  const __m128i nines = _mm_set1_epi16(TRUNC_MAX_LIMB), base = _mm_set1_epi16(TRUNC_BASE);
   // Bytes of the packed masks reversed in each half: g bits 0-7, p bits 8-15, bit i limb j - i.
   const __m128i reverse = _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
   const __m128i bit_of_lane = _mm_setr_epi16(128, 64, 32, 16, 8, 4, 2, 1);  // lane k: bit 7 - k
@@ -79,8 +79,8 @@ int trunc_add_run_avx2(TruncNum* x, const TruncNum* y, int hi, int o) {
   int c = (int)carry;
   for (; j > o; j--) {
     const int s = x[j] + y[j - o] + c;
-    c = s >= 10000;
-    x[j] = (TruncNum)(c ? s - 10000 : s);
+    c = s >= TRUNC_BASE;
+    x[j] = (TruncNum)(c ? s - TRUNC_BASE : s);
   }
   return c;
 }

@@ -76,7 +76,7 @@ static constexpr int F_FACTORS[3] = {19437, 1495, 3451};  // 3 11 19 31, 5 13 23
 static_assert((int64_t)F_FACTORS[0] * F_FACTORS[1] * F_FACTORS[2] ==
               (int64_t)LEVEL_DIVISORS[0] * LEVEL_DIVISORS[1] * LEVEL_DIVISORS[2] * LEVEL_DIVISORS[3] *
                   LEVEL4_SECOND_DIVISOR);
-static_assert((int64_t)F_FACTORS[0] * 10000 < INT32_MAX);
+static_assert((int64_t)F_FACTORS[0] * TRUNC_BASE < INT32_MAX);
 // The 131071 result words carry 1048568 digits, 12 more than the 1048556 the
 // program writes: the truncated quotient is a few units low in its last limb,
 // and measured, only the last computed digit is ever wrong.
@@ -213,13 +213,13 @@ static void normalise_and_pack(int16_t* u, int x, int m, Fixed8* out) {
       fatal_exit("error02\n");
   }
   const int t = x * m;
-  if (t > 10000) {
+  if (t > TRUNC_BASE) {
     trunc_mul_small(u, m, TRUNC_CAP);
     trunc_mul_small(u, x, TRUNC_CAP);
   } else {
     trunc_mul_small(u, t, TRUNC_CAP);
   }
-  for (int i = 0; i <= FIXED8_WORDS - 1; i++) out[i + 1] = u[2 * i] * 10000 + u[2 * i + 1];
+  for (int i = 0; i <= FIXED8_WORDS - 1; i++) out[i + 1] = u[2 * i] * TRUNC_BASE + u[2 * i + 1];
 }
 
 // A work area of the given size starting on a 2 MiB boundary, offered to the

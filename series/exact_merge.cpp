@@ -91,8 +91,8 @@ int exact_add_run_portable(ExactNum* X, const ExactNum* Y, int n, int o) {
   int carry = 0;
   for (int j = n; j > o; j--) {
     int32_t s = X[j] + Y[j - o] + carry;
-    carry = s >= 100000;
-    X[j] = carry ? s - 100000 : s;
+    carry = s >= EXACT_BASE;
+    X[j] = carry ? s - EXACT_BASE : s;
   }
   return carry;
 }
@@ -120,7 +120,7 @@ void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t) {
       X[0] = n + 1;
       return;
     }
-    if (++X[j] == 100000)
+    if (++X[j] == EXACT_BASE)
       X[j] = 0;
     else
       carry = 0;
@@ -133,7 +133,7 @@ void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t) {
 template <int S>
 static void exact_shift_digits(const ExactNum* F, ExactNum* o, int32_t w) {
   constexpr int32_t q = S == 0 ? 100000 : S == 1 ? 10000 : S == 2 ? 1000 : S == 3 ? 100 : 10;
-  constexpr int32_t mult = 100000 / q;
+  constexpr int32_t mult = 100000 / q;  // 10^S
   for (int i = 1; i < w; i++) o[i] = F[i] % q * mult + F[i + 1] / q;
   o[w] = F[w] % q * mult;
 }

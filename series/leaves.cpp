@@ -16,21 +16,21 @@
 // digits of v, split in 64-bit integer arithmetic.
 static ExactNum* leaf_write(ExactNum* p, double v) {
   int64_t u = (int64_t)v;
-  if (u < 100000) {
+  if (u < EXACT_BASE) {
     p[0] = 1;
     p[1] = (int32_t)u;
     return p + 2;
   }
   if (u < 10000000000LL) {
     p[0] = 2;
-    p[1] = (int32_t)(u / 100000);
-    p[2] = (int32_t)(u % 100000);
+    p[1] = (int32_t)(u / EXACT_BASE);
+    p[2] = (int32_t)(u % EXACT_BASE);
     return p + 3;
   }
   p[0] = 3;
   p[1] = (int32_t)(u / 10000000000LL);
-  p[2] = (int32_t)(u / 100000 % 100000);
-  p[3] = (int32_t)(u % 100000);
+  p[2] = (int32_t)(u / EXACT_BASE % EXACT_BASE);
+  p[3] = (int32_t)(u % EXACT_BASE);
   return p + 4;
 }
 
@@ -73,7 +73,7 @@ template <bool Small>
 static void divide_pairs_by(const ExactNum* in, ExactNum* out, int k, int divisor) {
   constexpr int K = Small ? 47 : 50;
   const uint64_t M = ((uint64_t)1 << K) / (uint64_t)divisor + 1;
-  const uint64_t M5 = M * 100000;
+  const uint64_t M5 = M * EXACT_BASE;
   const uint64_t D = (uint64_t)divisor;
   for (int i = 0; i < k / 2; i++) {
     // Numerator: copied unchanged.  out never lies after in, so a forward
@@ -101,9 +101,9 @@ static void divide_pairs_by(const ExactNum* in, ExactNum* out, int k, int diviso
       if (Small)
         d = (r * M5 + limb * M) >> K;
       else
-        d = (uint64_t)(((unsigned __int128)(r * 100000 + limb) * M) >> K);
+        d = (uint64_t)(((unsigned __int128)(r * EXACT_BASE + limb) * M) >> K);
       *q++ = (int32_t)d;
-      r = r * 100000 + limb - d * D;
+      r = r * EXACT_BASE + limb - d * D;
     }
     assert(r == 0);  // the small divisors divide every denominator exactly
     out[0] = len;
@@ -113,7 +113,7 @@ static void divide_pairs_by(const ExactNum* in, ExactNum* out, int k, int diviso
 }
 
 void divide_pairs_small(const ExactNum* in, ExactNum* out, int k, int divisor) {
-  assert(divisor > 0 && divisor < 100000);
+  assert(divisor > 0 && divisor < EXACT_BASE);
   if (divisor < (1 << 15))
     divide_pairs_by<true>(in, out, k, divisor);
   else

@@ -7,6 +7,8 @@
 
 typedef int32_t Fixed8;  // word type of a result vector: words 1..131071 hold 8 fractional digits each
 
+constexpr int FIXED8_BASE = 100000000;  // 10^8, a word's base
+
 // A Fixed8 vector, in bytes (131074 words: slot 0, digit words 1..131071, two spare).
 constexpr int FIXED8_BYTES = 0x80008;
 constexpr int FIXED8_WORDS = 0x1ffff;  // index of the last digit word

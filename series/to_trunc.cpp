@@ -17,7 +17,7 @@ void exact_to_trunc(TruncNum* out, const ExactNum* in, int count) {
   for (int rec = 0; rec < count; rec++) {
     const int32_t n = in[0];
     const int32_t a = in[1];
-    assert(n >= 1 && a > 0 && a < 100000);
+    assert(n >= 1 && a > 0 && a < EXACT_BASE);
     int32_t D, k;
     if (a < 10) {
       D = 5 * n - 4, k = 1;
@@ -37,7 +37,7 @@ void exact_to_trunc(TruncNum* out, const ExactNum* in, int count) {
       b = a;
       r = 1;
     } else {
-      b = a * 100000.0 + in[2];
+      b = a * (double)EXACT_BASE + in[2];
       k += 5;
       r = n - 1;
     }
@@ -56,16 +56,16 @@ void exact_to_trunc(TruncNum* out, const ExactNum* in, int count) {
     *o++ = (TruncNum)lead;
     int32_t g = (int32_t)b;
     if (k == 9) {
-      int32_t limb = g / 100000;
-      g -= limb * 100000;
+      int32_t limb = g / EXACT_BASE;
+      g -= limb * EXACT_BASE;
       k = 5;
       *o++ = (TruncNum)limb;
     }
     // k <= 8 here and after every append below.
     for (; r > 0; r--) {
       if (k == 8) {
-        *o++ = (TruncNum)(g / 10000);
-        *o++ = (TruncNum)(g % 10000);
+        *o++ = (TruncNum)(g / TRUNC_BASE);
+        *o++ = (TruncNum)(g % TRUNC_BASE);
         g = 0;
         k = 0;
       } else if (k >= 4) {
@@ -76,7 +76,7 @@ void exact_to_trunc(TruncNum* out, const ExactNum* in, int count) {
         *o++ = (TruncNum)limb;
       }
       if (next < end) {
-        g = g * 100000 + *next++;
+        g = g * EXACT_BASE + *next++;
         k += 5;
       }
     }

@@ -105,8 +105,8 @@ int trunc_add_run_portable(TruncNum* x, const TruncNum* y, int hi, int o) {
   int carry = 0;
   for (int j = hi; j > o; j--) {
     int s = x[j] + y[j - o] + carry;
-    carry = s >= 10000;
-    x[j] = (TruncNum)(carry ? s - 10000 : s);
+    carry = s >= TRUNC_BASE;
+    x[j] = (TruncNum)(carry ? s - TRUNC_BASE : s);
   }
   return carry;
 }
@@ -141,7 +141,7 @@ void trunc_add_shifted(TruncNum* X, const TruncNum* Y, int32_t LX, int32_t LY, i
       trunc_len_set(X, LX + 1);
       return;
     }
-    if (++x[o] == 10000) {
+    if (++x[o] == TRUNC_BASE) {
       x[o] = 0;
       o--;
     } else {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The rounding margin of the transform products: the largest distance between
 // a scaled convolution value and the exact integer, for full-size operands of
-// both formats.  Every product is right only while it stays below 0.5; the
-// values seen are recorded as test properties.
+// both formats.  A product stops with error05 when a value lies more than
+// ROUND_LIMIT from an integer, so that is the bound that matters: a
+// full-size convolution of either format must stay inside it.  The values
+// seen are recorded as test properties.
 //
 // The convolution is formed by the same steps as the products (placement,
 // real_dft, pointwise product, inverse transform, scale 2/N); the exact one
@@ -68,12 +70,14 @@ struct Case {
 TEST(TransformMargin, FullSizeConvolutions) {
   // Base 10000 at TRUNC_CAP limbs (N = 2^19): the truncated stage and the
   // final division.  Base 100000 at 100000 limbs (N = 2^18): the size of the
-  // exact stage's last products, about 10^6 digits.  The bound is the 0.5 a
-  // correct rounding needs.
+  // exact stage's last products, about 10^6 digits.  Each must pass the
+  // round-off check; the truncated stage, whose values are 100 times smaller,
+  // keeps a margin of 8 times below it (0.0039 and 0.0156 seen), the exact
+  // stage's largest products come close to half of it (0.133 seen).
   const Case cases[] = {
-      {"trunc_random", TRUNC_CAP, 10000, Shape::Random, 0.5},
-      {"trunc_nines", TRUNC_CAP, 10000, Shape::Nines, 0.5},
-      {"exact_random", 100000, 100000, Shape::Random, 0.5},
+      {"trunc_random", TRUNC_CAP, 10000, Shape::Random, ROUND_LIMIT / 8},
+      {"trunc_nines", TRUNC_CAP, 10000, Shape::Nines, ROUND_LIMIT / 8},
+      {"exact_random", 100000, 100000, Shape::Random, ROUND_LIMIT},
   };
   const uint64_t seed = 0x6b78601;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -84,7 +88,7 @@ TEST(TransformMargin, FullSizeConvolutions) {
     const std::vector<int32_t> a = make_limbs(rng, c.k, c.base, c.shape), b = make_limbs(rng, c.k, c.base, c.shape);
     const double err = convolution_error(a, b, scratch.data());
     RecordProperty(c.name, std::to_string(err));
-    EXPECT_LT(err, c.bound);
+    EXPECT_LE(err, c.bound);
   }
 }
 

@@ -130,8 +130,7 @@ TEST(RoundCheck, StepStillRoundsToNearest) {
 TEST(RoundCheckDeathTest, LimitIsAQuarter) {
   transform_round_check(0);
   transform_round_check(0.125);
-  transform_round_check(ROUND_LIMIT);
-  EXPECT_EQ(ROUND_LIMIT, 0.25);
+  transform_round_check(0.25);
   const double just_above = std::nextafter(0.25, 1.0);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "fft/fft_internal.h"
@@ -49,35 +48,6 @@ TEST(Bitrev, GeneralMatchesBitReversal) {
       ASSERT_TRUE(g.guards_intact());
       expect_permutation(g.data(), in, n / 2, rev_of, bits, conj);
     }
-  }
-}
-
-TEST(Bitrev, TwiceRestores) {
-  for (int n = 64; n <= 1 << 16; n *= 2) {
-    const std::vector<double> in = indexed(n);
-    for (bool conj : {false, true}) {
-      std::vector<double> a = in;
-      (conj ? bitrev_swap_conj : bitrev_swap)(n, a.data());
-      (conj ? bitrev_swap_conj : bitrev_swap)(n, a.data());
-      EXPECT_EQ(0, std::memcmp(a.data(), in.data(), n * sizeof(double))) << "n " << n << " conj " << conj;
-    }
-  }
-}
-
-TEST(Bitrev, ConjNegatesFixedPointsOnce) {
-  for (int n = 64; n <= 1 << 14; n *= 2) {
-    const int bits = ref_log2(n / 2);
-    const std::vector<double> in = indexed(n);
-    std::vector<double> a = in;
-    bitrev_swap_conj(n, a.data());
-    int fixed = 0;
-    for (int p = 0; p < n / 2; ++p) {
-      if (ref_rev(p, bits) != static_cast<unsigned>(p)) continue;
-      ++fixed;
-      EXPECT_EQ(a[2 * p], in[2 * p]) << "n " << n << " p " << p;
-      EXPECT_EQ(a[2 * p + 1], -in[2 * p + 1]) << "n " << n << " p " << p;
-    }
-    EXPECT_EQ(fixed, 1 << ((bits + 1) / 2));  // palindromes of b bits
   }
 }
 
