@@ -5,7 +5,10 @@
 #   test             Release build: unit tests and whole-run tests
 #   sanitize         AddressSanitizer + UndefinedBehaviorSanitizer build,
 #                    assertions on: unit tests and one sound whole run
-#   clang-test, clang-sanitize   the same two with clang++, where it is installed
+#   native           Release build with CXXFLAGS=-march=native: the portable
+#                    code must stay baseline whatever the user's flags
+#   clang-test, clang-sanitize   the same as test and sanitize with clang++,
+#                    where it is installed
 # Exits 0 when every configuration built and passed.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,7 +18,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$CMAKE_BUILD_PARALLEL_LEVEL}
 
-presets=(test sanitize)
+presets=(test sanitize native)
 if command -v clang++ >/dev/null; then
   presets+=(clang-test clang-sanitize)
 else
