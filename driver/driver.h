@@ -15,8 +15,9 @@ constexpr int DIGITS_WRITTEN = 0xfffec;  // 1048556
 // 1048556 fractional digits of v.  Before the file is opened the digits are
 // checked against those of a sound run: on a mismatch the process ends with
 // "digit check error!\n" (exit 1) and the file is not touched.  Ends the process
-// with "file open error!\n" or "file write error!\n" (exit 1) when the file
-// cannot be opened or written.
+// with "file open error!\n" or "file write error!\n" on standard output, then
+// "kxpi: kx_pi.txt: <the system's reason>\n" on standard error (exit 1), when
+// the file cannot be opened or written.
 void write_digits_file(const Fixed8* v);
 // The steps of write_digits_file.  digit[1 .. 1048568] := the eight digits of
 // each of v[1 .. 131071], most significant first (digit needs 1048569 entries).

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The whole program, run as a child process in a fresh directory: the digit
-// file's digest, the console output, the exit status, the peak memory, and the
-// fault paths (file cannot be created or written, memory refused, a console
-// that takes nothing, a file size limit, and faults in a transform that the
-// round-off and digit checks must stop).  In the sanitizer build only the
-// sound run is tried.
+// file's digest, the console output, the exit status, the peak memory, and
+// the fault paths (file cannot be created or written, memory refused, a
+// console that takes nothing, a file size limit, and faults in a transform
+// that the round-off and digit checks must stop).  In the sanitizer build only
+// the sound run is tried.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,11 +13,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/driver/sha256.h"
 
@@ -30,6 +33,7 @@ namespace {
 struct ChildRun {
   int status = -1;      // exit status, or -1 if not a normal exit
   std::string out;      // standard output
+  std::string err;      // standard error
   long maxrss_kb = 0;   // peak resident set of the child (KB on Linux)
 };
 
@@ -40,16 +44,33 @@ struct RunOptions {
   Console console = Console::Captured;
   rlim_t as_limit = 0;     // > 0: address-space limit in bytes
   rlim_t fsize_limit = 0;  // > 0: file size limit in bytes
+  std::vector<std::string> args;  // the command line after the program's name
 };
 
-// Runs the program in dir, standard output captured (or sent to /dev/full, or
-// closed), with the limits set before exec.
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream f(file, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// Runs the program in dir with the arguments given, standard output captured
+// (or sent to /dev/full, or closed), standard error captured, with the limits
+// set before exec.
 ChildRun run_kxpi(const std::filesystem::path& dir, const RunOptions& o = {}) {
   const std::filesystem::path out_path = dir.parent_path() / (dir.filename().string() + ".stdout");
+  const std::filesystem::path err_path = dir.parent_path() / (dir.filename().string() + ".stderr");
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(o.binary));
+  for (const std::string& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   ChildRun r;
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(101);
+    const int efd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (efd < 0 || dup2(efd, 2) < 0) _exit(102);
+    close(efd);
     if (o.console == Console::Closed) {
       close(1);
     } else {
@@ -66,7 +87,7 @@ ChildRun run_kxpi(const std::filesystem::path& dir, const RunOptions& o = {}) {
       struct rlimit lim = {o.fsize_limit, o.fsize_limit};
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(103);
     }
-    execl(o.binary, o.binary, (char*)nullptr);
+    execv(o.binary, argv.data());
     _exit(104);
   }
   int st = 0;
@@ -74,19 +95,11 @@ ChildRun run_kxpi(const std::filesystem::path& dir, const RunOptions& o = {}) {
   if (pid < 0 || wait4(pid, &st, 0, &ru) != pid) return r;
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   r.maxrss_kb = ru.ru_maxrss;
-  std::ifstream f(out_path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  r.out = ss.str();
+  r.out = read_file(out_path);
+  r.err = read_file(err_path);
   std::filesystem::remove(out_path);
+  std::filesystem::remove(err_path);
   return r;
-}
-
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream f(file, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
 }
 
 // The banner, then "time is <digits>.<two digits> sec.\n" and nothing else.
@@ -128,6 +141,7 @@ TEST_F(WholeRun, DigitsOfPi) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(is_sound_output(r.out))
       << r.out;
+  EXPECT_EQ(r.err, "");
   const std::string text = read_file(dir_ / "kx_pi.txt");
   EXPECT_EQ(text.size(), 1154467u);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 22022);
@@ -155,11 +169,28 @@ TEST_F(WholeRun, MemoryPeak) {
 #ifndef KXPI_SANITIZED_RUN
 const char* const BANNER = "kxpi: 1048556 digits of pi\n";
 
+// The second line of a file error, on standard error.
+std::string file_reason(int err) { return std::string("kxpi: kx_pi.txt: ") + strerror(err) + "\n"; }
+
+// The fixed line on standard output, the system's reason on standard error,
+// which differs with the cause.
 TEST_F(WholeRun, FileCannotBeCreated) {
-  std::filesystem::create_directory(dir_ / "kx_pi.txt");
-  const ChildRun r = run_kxpi(dir_);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, std::string(BANNER) + "file open error!\n");
+  const struct {
+    const char* what;
+    int err;
+  } cases[] = {{"a directory named kx_pi.txt", EISDIR}, {"kx_pi.txt a link into a missing directory", ENOENT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_ / "kx_pi.txt");
+    if (c.err == EISDIR)
+      std::filesystem::create_directory(dir_ / "kx_pi.txt");
+    else
+      std::filesystem::create_symlink("missing/kx_pi.txt", dir_ / "kx_pi.txt");
+    const ChildRun r = run_kxpi(dir_);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, std::string(BANNER) + "file open error!\n");
+    EXPECT_EQ(r.err, file_reason(c.err));
+  }
 }
 
 TEST_F(WholeRun, FileCannotBeWritten) {
@@ -168,6 +199,7 @@ TEST_F(WholeRun, FileCannotBeWritten) {
   const ChildRun r = run_kxpi(dir_);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, std::string(BANNER) + "file write error!\n");
+  EXPECT_EQ(r.err, file_reason(ENOSPC));
 }
 
 // The smallest address-space limit (in steps of 1 MB) at which the program
@@ -194,6 +226,7 @@ TEST_F(WholeRun, MemoryRefused) {
   const ChildRun r = run_kxpi(dir_, o);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, std::string(BANNER) + "Memory Allocation Failure!\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "kx_pi.txt"));
 }
 
@@ -229,6 +262,7 @@ TEST_F(WholeRun, FileSizeLimit) {
   const ChildRun r = run_kxpi(dir_, o);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, std::string(BANNER) + "file write error!\n");
+  EXPECT_EQ(r.err, file_reason(EFBIG));
   const std::string part = read_file(dir_ / "kx_pi.txt");
   EXPECT_EQ(part.size(), 500000u);
   EXPECT_TRUE(part == full.substr(0, part.size())) << "the written bytes are not a prefix of the true file";
