@@ -31,3 +31,9 @@ uint64_t digits_digest(const int16_t* digit);
 bool digits_check(const int16_t* digit);
 // Milliseconds of wall-clock time since the first call; only differences are used.
 int64_t clock_ms();
+// The command line argv[0 .. argc-1].  Returns -1 when it asks for the
+// computation (no argument).  Otherwise returns the exit status, having printed
+// the help (--help, -h) or the name and version (--version) on standard output
+// (0, or 1 if standard output took nothing), or a one-line usage error on
+// standard error for anything else (2).
+int command_line(int argc, const char* const* argv);

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The whole program, run as a child process in a fresh directory: the digit
-// file's digest, the console output, the exit status, the peak memory, and
-// the fault paths (file cannot be created or written, memory refused, a
-// console that takes nothing, a file size limit, and faults in a transform
-// that the round-off and digit checks must stop).  In the sanitizer build only
-// the sound run is tried.
+// file's digest, the console output, the exit status, the peak memory, the
+// command line (--help, -h, --version, anything else), and the fault paths
+// (file cannot be created or written, memory refused, a console that takes
+// nothing, a file size limit, and faults in a transform that the round-off and
+// digit checks must stop).  In the sanitizer build only the sound run and the
+// command line are tried.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +28,9 @@
 
 #ifndef KXPI_BINARY
 #error "KXPI_BINARY must name the kxpi executable"
+#endif
+#ifndef KXPI_VERSION
+#error "KXPI_VERSION must give the version of project()"
 #endif
 
 namespace {
@@ -164,6 +169,100 @@ TEST_F(WholeRun, MemoryPeak) {
   RecordProperty("peak_resident_kb", std::to_string(r.maxrss_kb));
   EXPECT_LE(r.maxrss_kb, 24L * 1024);
   EXPECT_GT(r.maxrss_kb, 17L * 1024) << "the work areas were not all touched?";
+}
+
+// ---- the command line ----
+
+// Runs the program with args twice: in an empty directory, where no kx_pi.txt
+// may appear, and beside an earlier file, whose bytes and time of last change
+// must stay.  The two runs must print alike; the first is returned.
+ChildRun run_leaving_the_file_alone(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+  RunOptions o;
+  o.args = args;
+  const ChildRun first = run_kxpi(dir, o);
+  EXPECT_FALSE(std::filesystem::exists(dir / "kx_pi.txt")) << "a kx_pi.txt was created";
+
+  const std::filesystem::path file = dir / "kx_pi.txt";
+  {
+    std::ofstream f(file, std::ios::binary);
+    f << "PI=3.\n\nan earlier run's file\n";
+  }
+  const std::filesystem::file_time_type old_time = std::filesystem::last_write_time(file) - std::chrono::hours(1);
+  std::filesystem::last_write_time(file, old_time);
+  const ChildRun second = run_kxpi(dir, o);
+  EXPECT_TRUE(read_file(file) == "PI=3.\n\nan earlier run's file\n") << "kx_pi.txt was replaced";
+  EXPECT_TRUE(std::filesystem::last_write_time(file) == old_time) << "kx_pi.txt was written to";
+  std::filesystem::remove(file);
+  EXPECT_EQ(second.status, first.status);
+  EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(second.err, first.err);
+  return first;
+}
+
+// Nothing computed: far below the resident memory of a run, which touches the
+// 8 MB number area, the 8 MB FFT scratch and two 0.5 MB result vectors.
+void expect_nothing_computed(const ChildRun& r) {
+#if defined(__linux__) && !defined(KXPI_SANITIZED_RUN)
+  EXPECT_LT(r.maxrss_kb, 10L * 1024) << "the work areas were touched";
+#else
+  (void)r;  // ru_maxrss is in KB on Linux only, and means nothing under the sanitizers
+#endif
+}
+
+TEST_F(WholeRun, VersionPrintsNameAndVersion) {
+  const ChildRun r = run_leaving_the_file_alone(dir_, {"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "kxpi " KXPI_VERSION "\n");
+  EXPECT_EQ(r.err, "");
+  expect_nothing_computed(r);
+}
+
+// --help and -h print the same text: the usage, what the program computes,
+// what it writes and where, and every exit status.
+TEST_F(WholeRun, HelpSaysWhatWhereAndTheExitStatuses) {
+  const ChildRun r = run_leaving_the_file_alone(dir_, {"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  expect_nothing_computed(r);
+  EXPECT_EQ(r.out.rfind("usage: kxpi [-h | --help | --version]\n", 0), 0u) << r.out;
+  for (const char* part : {"1048556 decimal digits of pi", "kx_pi.txt in the working directory", "Exit status:\n",
+                           "\n  0  ", "\n  1  ", "\n  2  "})
+    EXPECT_NE(r.out.find(part), std::string::npos) << "no \"" << part << "\" in:\n" << r.out;
+  EXPECT_EQ(r.out.back(), '\n');
+
+  const ChildRun h = run_leaving_the_file_alone(dir_, {"-h"});
+  EXPECT_EQ(h.status, 0);
+  EXPECT_EQ(h.err, "");
+  EXPECT_TRUE(h.out == r.out) << h.out;
+}
+
+// Anything else: one line on standard error naming the first argument that
+// does not belong and giving the usage, exit 2, nothing on standard output.
+TEST_F(WholeRun, WrongCommandLineIsAUsageError) {
+  const struct {
+    std::vector<std::string> args;
+    const char* named;  // how the line names the argument
+  } cases[] = {
+      {{"--bogus"}, "unknown argument '--bogus'"},
+      {{"-x"}, "unknown argument '-x'"},
+      {{"help"}, "unknown argument 'help'"},
+      {{"--Version"}, "unknown argument '--Version'"},
+      {{"-"}, "unknown argument '-'"},
+      {{"--"}, "unknown argument '--'"},
+      {{""}, "unknown argument ''"},
+      {{"two\nlines"}, "unknown argument 'two?lines'"},
+      {{"--version", "extra"}, "unexpected argument 'extra'"},
+      {{"--help", "--version"}, "unexpected argument '--version'"},
+      {{"-h", "-h"}, "unexpected argument '-h'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const ChildRun r = run_leaving_the_file_alone(dir_, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("kxpi: ") + c.named + "; usage: kxpi [-h | --help | --version]\n");
+    expect_nothing_computed(r);
+  }
 }
 
 #ifndef KXPI_SANITIZED_RUN
