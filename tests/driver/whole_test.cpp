@@ -156,7 +156,7 @@ TEST_F(WholeRun, DigitsOfPi) {
 
 // The peak resident memory of a sound run: two result vectors, the number
 // area, the FFT scratch, the digit buffer, the program image and the C library,
-// measured at 20396 to 20508 KiB (about 20.0 MiB).
+// measured at 20524 to 20680 KiB over eight runs (about 20.1 MiB).
 TEST_F(WholeRun, MemoryPeak) {
 #ifdef KXPI_SANITIZED_RUN
   GTEST_SKIP() << "the memory peak of a sanitized program means nothing";
