@@ -3,8 +3,10 @@
 # Builds kxpi (Release, in build/release beside the sources) and runs it in the
 # current directory, which receives kx_pi.txt.
 # The build is quiet when it works and shows its output, the compiler's errors
-# among it, when it fails.  CXX names the compiler (CXX=clang++ bash run.sh); a
-# different one than build/release was made with configures it afresh.
+# among it, when it fails.  CXX names the compiler (CXX=clang++ bash run.sh);
+# without it the build takes the first of c++, g++ and clang++ on the PATH, as
+# CMake would.  When build/release was made with another compiler it is
+# configured afresh, so a plain run after CXX=clang++ goes back to c++.
 # Under sudo the build runs as the user who called sudo, so that build/ stays
 # theirs; the program itself runs as root.
 set -euo pipefail
@@ -41,6 +43,17 @@ as_builder() {
     "$@"
   fi
 }
+
+# Without CXX, the compiler CMake would look for first; named, so that a build
+# made with another (an earlier CXX=clang++) is seen below and set afresh.
+if [ -z "${CXX:-}" ]; then
+  for c in c++ g++ clang++; do
+    if command -v "$c" >/dev/null; then
+      export CXX=$c
+      break
+    fi
+  done
+fi
 
 fresh=()
 if [ -n "${CXX:-}" ] && [ -f "$build/CMakeCache.txt" ]; then

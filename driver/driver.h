@@ -15,8 +15,9 @@ constexpr int DIGITS_WRITTEN = 0xfffec;  // 1048556
 // 1048556 fractional digits of v.  Before the file is opened the digits are
 // checked against those of a sound run: on a mismatch the process ends with
 // "digit check error!\n" (exit 1) and the file is not touched.  Ends the process
-// with "file open error!\n" or "file write error!\n" (exit 1) when the file
-// cannot be opened or written.
+// with "file open error!\n" or "file write error!\n" on standard output, then
+// "kxpi: kx_pi.txt: <the system's reason>\n" on standard error (exit 1), when
+// the file cannot be opened or written.
 void write_digits_file(const Fixed8* v);
 // The steps of write_digits_file.  digit[1 .. 1048568] := the eight digits of
 // each of v[1 .. 131071], most significant first (digit needs 1048569 entries).
@@ -30,3 +31,9 @@ uint64_t digits_digest(const int16_t* digit);
 bool digits_check(const int16_t* digit);
 // Milliseconds of wall-clock time since the first call; only differences are used.
 int64_t clock_ms();
+// The command line argv[0 .. argc-1].  Returns -1 when it asks for the
+// computation (no argument).  Otherwise returns the exit status, having printed
+// the help (--help, -h) or the name and version (--version) on standard output
+// (0, or 1 if standard output took nothing), or a one-line usage error on
+// standard error for anything else (2).
+int command_line(int argc, const char* const* argv);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // kxpi: the first 1048556 decimal digits of pi, from
 //   pi = 32 atan(1/10) - 4 atan(1/239) - 16 atan(1/515),
-// written to kx_pi.txt in the working directory.
+// written to kx_pi.txt in the working directory.  Run with no argument;
+// --help and --version only print (driver/command_line.cpp).
 //
 // Each evaluation leaves frac(m atan(1/x)) in a Fixed8 vector; since
 // frac(32 atan(1/10)) = 0.1893... exceeds 0.0167... + 0.0310..., the two
@@ -18,7 +19,10 @@
 // True when everything given to standard output so far has reached it.
 static bool console_written() { return fflush(stdout) == 0 && ferror(stdout) == 0; }
 
-int main() {
+int main(int argc, char** argv) {
+  // --help, --version or a wrong command line: printed, and nothing computed.
+  const int status = command_line(argc, argv);
+  if (status >= 0) return status;
 #ifdef SIGXFSZ
   // Past a file size limit a write then fails with its error ("file write
   // error!") instead of the signal ending the process.

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -227,14 +228,19 @@ static void normalise_and_pack(int16_t* u, int x, int m, Fixed8* out) {
 // then takes about a thousand page faults fewer and the transforms' strided
 // passes fewer TLB misses.  Only whole 2 MiB pages inside the area become huge,
 // so the resident size stays that of the bytes touched.  Null on failure.
+// The aligned forms of operator new and delete are standard C++17, so every
+// platform takes the same path; the area goes back with work_area_free.
 static void* work_area_alloc(size_t bytes) {
-  void* p = nullptr;
-  if (posix_memalign(&p, HUGE_PAGE_BYTES, bytes) != 0) return nullptr;
+  void* const p = ::operator new(bytes, std::align_val_t{HUGE_PAGE_BYTES}, std::nothrow);
+  if (p == nullptr) return nullptr;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   madvise(p, bytes, MADV_HUGEPAGE);  // advice only: without huge pages nothing changes
 #endif
   return p;
 }
+
+// Releases an area from work_area_alloc.
+static void work_area_free(void* p) { ::operator delete(p, std::align_val_t{HUGE_PAGE_BYTES}); }
 
 void arctan_series(int x, int m, Fixed8* out) {
   char* area = (char*)work_area_alloc(NUMBER_AREA_BYTES);
@@ -251,6 +257,6 @@ void arctan_series(int x, int m, Fixed8* out) {
   TruncNum* const Q = final_quotient(area, pow10, scratch);
   normalise_and_pack(Q, x, m, out);
 
-  free(scratch);
-  free(area);
+  work_area_free(scratch);
+  work_area_free(area);
 }

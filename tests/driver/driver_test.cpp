@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -186,6 +188,8 @@ TEST_F(WriteDigitsFile, ReplacesAnExistingFile) {
   EXPECT_EQ(got.substr(0, 18), "PI=3.\n\n0000000000 ");
 }
 
+// The fixed line on standard output, then the file and the system's reason on
+// standard error (both on standard error here, in that order).
 TEST_F(WriteDigitsFile, OpenFailureDeathTest) {
   std::filesystem::create_directory("kx_pi.txt");
   std::vector<Fixed8> v = vec(0);
@@ -194,7 +198,7 @@ TEST_F(WriteDigitsFile, OpenFailureDeathTest) {
         dup2(2, 1);
         write_unchecked(v);
       },
-      testing::ExitedWithCode(1), "^file open error!\n$");
+      testing::ExitedWithCode(1), "^file open error!\nkxpi: kx_pi.txt: " + std::string(strerror(EISDIR)) + "\n$");
 }
 
 TEST_F(WriteDigitsFile, WriteFailureDeathTest) {
@@ -206,7 +210,7 @@ TEST_F(WriteDigitsFile, WriteFailureDeathTest) {
         dup2(2, 1);
         write_unchecked(v);
       },
-      testing::ExitedWithCode(1), "^file write error!\n$");
+      testing::ExitedWithCode(1), "^file write error!\nkxpi: kx_pi.txt: " + std::string(strerror(ENOSPC)) + "\n$");
 }
 
 // A 50 ms sleep reads 50 ... 1000 ms (a clock in seconds reads 0, one in

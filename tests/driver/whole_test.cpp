@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The whole program, run as a child process in a fresh directory: the digit
-// file's digest, the console output, the exit status, the peak memory, and the
-// fault paths (file cannot be created or written, memory refused, a console
-// that takes nothing, a file size limit, and faults in a transform that the
-// round-off and digit checks must stop).  In the sanitizer build only the
-// sound run is tried.
+// file's digest, the console output, the exit status, the peak memory, the
+// command line (--help, -h, --version, anything else), and the fault paths
+// (file cannot be created or written, memory refused, a console that takes
+// nothing, a file size limit, and faults in a transform that the round-off and
+// digit checks must stop).  In the sanitizer build only the sound run and the
+// command line are tried.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,16 +14,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/driver/sha256.h"
 
 #ifndef KXPI_BINARY
 #error "KXPI_BINARY must name the kxpi executable"
+#endif
+#ifndef KXPI_VERSION
+#error "KXPI_VERSION must give the version of project()"
 #endif
 
 namespace {
@@ -30,6 +38,7 @@ namespace {
 struct ChildRun {
   int status = -1;      // exit status, or -1 if not a normal exit
   std::string out;      // standard output
+  std::string err;      // standard error
   long maxrss_kb = 0;   // peak resident set of the child (KB on Linux)
 };
 
@@ -40,16 +49,33 @@ struct RunOptions {
   Console console = Console::Captured;
   rlim_t as_limit = 0;     // > 0: address-space limit in bytes
   rlim_t fsize_limit = 0;  // > 0: file size limit in bytes
+  std::vector<std::string> args;  // the command line after the program's name
 };
 
-// Runs the program in dir, standard output captured (or sent to /dev/full, or
-// closed), with the limits set before exec.
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream f(file, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// Runs the program in dir with the arguments given, standard output captured
+// (or sent to /dev/full, or closed), standard error captured, with the limits
+// set before exec.
 ChildRun run_kxpi(const std::filesystem::path& dir, const RunOptions& o = {}) {
   const std::filesystem::path out_path = dir.parent_path() / (dir.filename().string() + ".stdout");
+  const std::filesystem::path err_path = dir.parent_path() / (dir.filename().string() + ".stderr");
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(o.binary));
+  for (const std::string& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   ChildRun r;
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(101);
+    const int efd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (efd < 0 || dup2(efd, 2) < 0) _exit(102);
+    close(efd);
     if (o.console == Console::Closed) {
       close(1);
     } else {
@@ -66,7 +92,7 @@ ChildRun run_kxpi(const std::filesystem::path& dir, const RunOptions& o = {}) {
       struct rlimit lim = {o.fsize_limit, o.fsize_limit};
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(103);
     }
-    execl(o.binary, o.binary, (char*)nullptr);
+    execv(o.binary, argv.data());
     _exit(104);
   }
   int st = 0;
@@ -74,19 +100,11 @@ ChildRun run_kxpi(const std::filesystem::path& dir, const RunOptions& o = {}) {
   if (pid < 0 || wait4(pid, &st, 0, &ru) != pid) return r;
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   r.maxrss_kb = ru.ru_maxrss;
-  std::ifstream f(out_path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  r.out = ss.str();
+  r.out = read_file(out_path);
+  r.err = read_file(err_path);
   std::filesystem::remove(out_path);
+  std::filesystem::remove(err_path);
   return r;
-}
-
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream f(file, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
 }
 
 // The banner, then "time is <digits>.<two digits> sec.\n" and nothing else.
@@ -128,6 +146,7 @@ TEST_F(WholeRun, DigitsOfPi) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(is_sound_output(r.out))
       << r.out;
+  EXPECT_EQ(r.err, "");
   const std::string text = read_file(dir_ / "kx_pi.txt");
   EXPECT_EQ(text.size(), 1154467u);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 22022);
@@ -148,7 +167,7 @@ TEST_F(WholeRun, DigitsOfPiOnThePortableTier) {
 
 // The peak resident memory of a sound run: two result vectors, the number
 // area, the FFT scratch, the digit buffer, the program image and the C library,
-// measured at 20396 to 20508 KiB (about 20.0 MiB).
+// measured at 20524 to 20680 KiB over eight runs (about 20.1 MiB).
 TEST_F(WholeRun, MemoryPeak) {
 #ifdef KXPI_SANITIZED_RUN
   GTEST_SKIP() << "the memory peak of a sanitized program means nothing";
@@ -163,14 +182,125 @@ TEST_F(WholeRun, MemoryPeak) {
   EXPECT_GT(r.maxrss_kb, 17L * 1024) << "the work areas were not all touched?";
 }
 
+// ---- the command line ----
+
+// Runs the program with args twice: in an empty directory, where no kx_pi.txt
+// may appear, and beside an earlier file, whose bytes and time of last change
+// must stay.  The two runs must print alike; the first is returned.
+ChildRun run_leaving_the_file_alone(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+  RunOptions o;
+  o.args = args;
+  const ChildRun first = run_kxpi(dir, o);
+  EXPECT_FALSE(std::filesystem::exists(dir / "kx_pi.txt")) << "a kx_pi.txt was created";
+
+  const std::filesystem::path file = dir / "kx_pi.txt";
+  {
+    std::ofstream f(file, std::ios::binary);
+    f << "PI=3.\n\nan earlier run's file\n";
+  }
+  const std::filesystem::file_time_type old_time = std::filesystem::last_write_time(file) - std::chrono::hours(1);
+  std::filesystem::last_write_time(file, old_time);
+  const ChildRun second = run_kxpi(dir, o);
+  EXPECT_TRUE(read_file(file) == "PI=3.\n\nan earlier run's file\n") << "kx_pi.txt was replaced";
+  EXPECT_TRUE(std::filesystem::last_write_time(file) == old_time) << "kx_pi.txt was written to";
+  std::filesystem::remove(file);
+  EXPECT_EQ(second.status, first.status);
+  EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(second.err, first.err);
+  return first;
+}
+
+// Nothing computed: far below the resident memory of a run, which touches the
+// 8 MB number area, the 8 MB FFT scratch and two 0.5 MB result vectors.
+void expect_nothing_computed(const ChildRun& r) {
+#if defined(__linux__) && !defined(KXPI_SANITIZED_RUN)
+  EXPECT_LT(r.maxrss_kb, 10L * 1024) << "the work areas were touched";
+#else
+  (void)r;  // ru_maxrss is in KB on Linux only, and means nothing under the sanitizers
+#endif
+}
+
+TEST_F(WholeRun, VersionPrintsNameAndVersion) {
+  const ChildRun r = run_leaving_the_file_alone(dir_, {"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "kxpi " KXPI_VERSION "\n");
+  EXPECT_EQ(r.err, "");
+  expect_nothing_computed(r);
+}
+
+// --help and -h print the same text: the usage, what the program computes,
+// what it writes and where, and every exit status.
+TEST_F(WholeRun, HelpSaysWhatWhereAndTheExitStatuses) {
+  const ChildRun r = run_leaving_the_file_alone(dir_, {"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  expect_nothing_computed(r);
+  EXPECT_EQ(r.out.rfind("usage: kxpi [-h | --help | --version]\n", 0), 0u) << r.out;
+  for (const char* part : {"1048556 decimal digits of pi", "kx_pi.txt in the working directory", "Exit status:\n",
+                           "\n  0  ", "\n  1  ", "\n  2  "})
+    EXPECT_NE(r.out.find(part), std::string::npos) << "no \"" << part << "\" in:\n" << r.out;
+  EXPECT_EQ(r.out.back(), '\n');
+
+  const ChildRun h = run_leaving_the_file_alone(dir_, {"-h"});
+  EXPECT_EQ(h.status, 0);
+  EXPECT_EQ(h.err, "");
+  EXPECT_TRUE(h.out == r.out) << h.out;
+}
+
+// Anything else: one line on standard error naming the first argument that
+// does not belong and giving the usage, exit 2, nothing on standard output.
+TEST_F(WholeRun, WrongCommandLineIsAUsageError) {
+  const struct {
+    std::vector<std::string> args;
+    const char* named;  // how the line names the argument
+  } cases[] = {
+      {{"--bogus"}, "unknown argument '--bogus'"},
+      {{"-x"}, "unknown argument '-x'"},
+      {{"help"}, "unknown argument 'help'"},
+      {{"--Version"}, "unknown argument '--Version'"},
+      {{"-"}, "unknown argument '-'"},
+      {{"--"}, "unknown argument '--'"},
+      {{""}, "unknown argument ''"},
+      {{"two\nlines"}, "unknown argument 'two?lines'"},
+      {{"--version", "extra"}, "unexpected argument 'extra'"},
+      {{"--help", "--version"}, "unexpected argument '--version'"},
+      {{"-h", "-h"}, "unexpected argument '-h'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const ChildRun r = run_leaving_the_file_alone(dir_, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("kxpi: ") + c.named + "; usage: kxpi [-h | --help | --version]\n");
+    expect_nothing_computed(r);
+  }
+}
+
 #ifndef KXPI_SANITIZED_RUN
 const char* const BANNER = "kxpi: 1048556 digits of pi\n";
 
+// The second line of a file error, on standard error.
+std::string file_reason(int err) { return std::string("kxpi: kx_pi.txt: ") + strerror(err) + "\n"; }
+
+// The fixed line on standard output, the system's reason on standard error,
+// which differs with the cause.
 TEST_F(WholeRun, FileCannotBeCreated) {
-  std::filesystem::create_directory(dir_ / "kx_pi.txt");
-  const ChildRun r = run_kxpi(dir_);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, std::string(BANNER) + "file open error!\n");
+  const struct {
+    const char* what;
+    int err;
+  } cases[] = {{"a directory named kx_pi.txt", EISDIR}, {"kx_pi.txt a link into a missing directory", ENOENT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_ / "kx_pi.txt");
+    if (c.err == EISDIR)
+      std::filesystem::create_directory(dir_ / "kx_pi.txt");
+    else
+      std::filesystem::create_symlink("missing/kx_pi.txt", dir_ / "kx_pi.txt");
+    const ChildRun r = run_kxpi(dir_);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, std::string(BANNER) + "file open error!\n");
+    EXPECT_EQ(r.err, file_reason(c.err));
+  }
 }
 
 TEST_F(WholeRun, FileCannotBeWritten) {
@@ -179,6 +309,7 @@ TEST_F(WholeRun, FileCannotBeWritten) {
   const ChildRun r = run_kxpi(dir_);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, std::string(BANNER) + "file write error!\n");
+  EXPECT_EQ(r.err, file_reason(ENOSPC));
 }
 
 // The smallest address-space limit (in steps of 1 MB) at which the program
@@ -205,6 +336,7 @@ TEST_F(WholeRun, MemoryRefused) {
   const ChildRun r = run_kxpi(dir_, o);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, std::string(BANNER) + "Memory Allocation Failure!\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "kx_pi.txt"));
 }
 
@@ -240,6 +372,7 @@ TEST_F(WholeRun, FileSizeLimit) {
   const ChildRun r = run_kxpi(dir_, o);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, std::string(BANNER) + "file write error!\n");
+  EXPECT_EQ(r.err, file_reason(EFBIG));
   const std::string part = read_file(dir_ / "kx_pi.txt");
   EXPECT_EQ(part.size(), 500000u);
   EXPECT_TRUE(part == full.substr(0, part.size())) << "the written bytes are not a prefix of the true file";
