@@ -18,13 +18,11 @@
 //   ^ start[0]  ^ start[1]        ^ start[7] = hi - 7 len
 //
 // Round-off check in the side-by-side passes: each lane keeps the largest
-// squared distance (x - round(x))^2 and the largest high word of |x|'s bits.
-// The high 16 bits of |x| (sign cleared) order like |x|, and reach
-// ROUND_RANGE_HIGH16 exactly when |x| >= 2^51; an infinity or a NaN has the
-// largest exponent and so lies above.  An integer maximum keeps that word
-// whatever the lane held, where a floating-point maximum drops a NaN at the
-// next compare.  The redone places round the same values again and are not
-// checked twice.
+// squared distance (x - round(x))^2 and whether every |x| was below 2^51
+// (ROUND_RANGE; the compare is false for an infinity or a NaN).  A value out
+// of that range is carried as 0, so no conversion to an integer sees it, and
+// the check stops the run.  The redone places round the same values again and
+// are not checked twice.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -33,10 +31,6 @@
 
 constexpr int ROUND_CHAINS = 8;
 constexpr int ROUND_MIN_RUN = 32;  // shorter runs go place by place
-
-// High 16 bits of the bits of 2^51 = ROUND_RANGE (its lower 48 bits are zero).
-constexpr int ROUND_RANGE_HIGH16 = 0x4320;
-static_assert(ROUND_RANGE == 2251799813685248.0, "the high word stands for 2^51");
 
 // A run of fewer than ROUND_MIN_RUN places, place by place: step(x, p, &carry,
 // &worst) at the scaled value x of place p, then the check (when Checked).
@@ -56,12 +50,12 @@ static inline int round_run_stretches(int hi, int lo, int* start) {
   return len;
 }
 
-// *worst := max(*worst, sqrt(e2)), or 1 where high16, the largest high word
-// of a lane's |x|, says |x| >= 2^51, an infinity or a NaN.
-static inline void round_run_lane(double e2, int high16, double* worst) {
+// *worst := max(*worst, sqrt(e2)), or 1 where the lane saw a value out of
+// range (in_range false).
+static inline void round_run_lane(double e2, bool in_range, double* worst) {
   const double d = std::sqrt(e2);
   *worst = *worst > d ? *worst : d;
-  if (!(d <= 1.0) || high16 >= ROUND_RANGE_HIGH16) *worst = 1;
+  if (!in_range) *worst = 1;
 }
 
 // After a side-by-side pass over places 0 .. done-1 of every stretch, with

@@ -10,7 +10,7 @@
 // stretches, and the four steps are taken in place order.  Each lane does the
 // scalar step's IEEE operations in the scalar order, with the carry held as a
 // double (an integer below 2^53, so nothing is lost), and the check keeps the
-// largest squared distance and the largest high word of |x|, as the portable pass does:
+// largest squared distance and whether every |x| was in range, as the portable pass does:
 //   v = y + carry [+ acc],  q = trunc(v * 1/base),  place = trunc(v) - base q,
 // y = x + 0.5 for a rounded place (x = w * scale) and y = x for an exact
 // column.  The place values and the carries are those of the scalar steps, and
@@ -69,8 +69,8 @@ static int64_t round_run_wide(const double* w, double scale, int64_t carry, cons
   const __m256d vscale = _mm256_set1_pd(scale), vhalf = _mm256_set1_pd(0.5);
   const __m256d vinv = _mm256_set1_pd(Base == EXACT_BASE ? EXACT_BASE_INV : TRUNC_BASE_INV), vbase = _mm256_set1_pd((double)Base);
   const __m256d vsign = _mm256_set1_pd(-0.0);  // the sign bit alone
-  __m256d e2max = _mm256_setzero_pd();
-  __m256i xhigh = _mm256_setzero_si256();
+  const __m256d vrange = _mm256_set1_pd(ROUND_RANGE);
+  __m256d e2max = _mm256_setzero_pd(), in_range = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   __m256d c[2] = {_mm256_setr_pd((double)carry, 0, 0, 0), _mm256_setzero_pd()};
   int i = 0;
   for (; i + 4 <= len; i += 4) {
@@ -87,9 +87,11 @@ static int64_t round_run_wide(const double* w, double scale, int64_t carry, cons
       for (int t = 3; t >= 0; --t) {
         __m256d y = _mm256_mul_pd(x[t], vscale);
         if (Checked) {
+          const __m256d ok = _mm256_cmp_pd(_mm256_andnot_pd(vsign, y), vrange, _CMP_LT_OQ);  // false for NaN
+          y = _mm256_and_pd(y, ok);
+          in_range = _mm256_and_pd(in_range, ok);
           const __m256d e = _mm256_sub_pd(y, _mm256_round_pd(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
           e2max = _mm256_max_pd(e2max, _mm256_mul_pd(e, e));
-          xhigh = _mm256_max_epi16(xhigh, _mm256_castpd_si256(_mm256_andnot_pd(vsign, y)));
           y = _mm256_add_pd(y, vhalf);
         }
         __m256d u = _mm256_add_pd(y, c[h]);
@@ -111,10 +113,9 @@ static int64_t round_run_wide(const double* w, double scale, int64_t carry, cons
   double worst = 0;
   if (Checked) {
     alignas(32) double e2[4];
-    alignas(32) int16_t words[16];
+    const int ok = _mm256_movemask_pd(in_range);
     _mm256_store_pd(e2, e2max);
-    _mm256_store_si256((__m256i*)words, xhigh);
-    for (int k = 0; k < 4; ++k) round_run_lane(e2[k], words[4 * k + 3], &worst);
+    for (int k = 0; k < 4; ++k) round_run_lane(e2[k], (ok >> k) & 1, &worst);
   }
   return round_run_finish<Checked>(w, scale, cs, out, lo, start, len, i, worst, step, half);
 }

@@ -86,11 +86,10 @@ void transform_square_pointwise_portable(double* work, int N) {
 // as one vector of two doubles (lane by lane the same IEEE operations as the
 // scalar step), and the two carry steps follow in the order of the
 // place-by-place loop.  The check keeps, per lane, the largest
-// (x - round(x))^2 and the largest high word of |x|, as 16-bit integers.
+// (x - round(x))^2 and whether every |x| was in range.
 
 typedef double Pair __attribute__((vector_size(16)));
 typedef int64_t PairBits __attribute__((vector_size(16)));  // the bits of a Pair
-typedef int16_t PairWords __attribute__((vector_size(16)));  // the same as 16-bit words
 
 // step(x, p, &carry, &worst) is one round-and-carry step at the scaled value x
 // of place p, half(y, p, &carry) its carry half at y = x + 0.5; p lets a step
@@ -106,8 +105,9 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
   int64_t c[ROUND_CHAINS] = {carry};
   const Pair scale2 = {scale, scale}, half2 = {0.5, 0.5}, magic2 = {ROUND_MAGIC, ROUND_MAGIC};
   const PairBits magnitude2 = {INT64_MAX, INT64_MAX};  // all bits but the sign
+  const Pair range2 = {ROUND_RANGE, ROUND_RANGE};
   Pair e2max = {0, 0};
-  PairWords xhigh = {0, 0, 0, 0, 0, 0, 0, 0};
+  PairBits in_range = {-1, -1};
   int i = 0;
   for (; i + 1 < len; i += 2) {
     double y_next[ROUND_CHAINS];
@@ -117,11 +117,12 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
       std::memcpy(&x, w + p - 1, sizeof x);
       x *= scale2;
       if (Checked) {
+        const PairBits ok = (Pair)((PairBits)x & magnitude2) < range2;  // false for NaN
+        x = (Pair)((PairBits)x & ok);
+        in_range &= ok;
         const Pair e = x - ((x + magic2) - magic2);
         const Pair e2 = e * e;
         e2max = e2max > e2 ? e2max : e2;
-        const PairWords ax = (PairWords)((PairBits)x & magnitude2);
-        xhigh = xhigh > ax ? xhigh : ax;
       }
       const Pair y = Checked ? x + half2 : x;
       out[p] = (Limb)half(y[1], p, &c[r]);
@@ -131,7 +132,7 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
   }
   double worst = 0;
   if (Checked)
-    for (int k = 0; k < 2; ++k) round_run_lane(e2max[k], xhigh[4 * k + 3], &worst);
+    for (int k = 0; k < 2; ++k) round_run_lane(e2max[k], in_range[k] != 0, &worst);
   return round_run_finish<Checked>(w, scale, c, out, lo, start, len, i, worst, step, half);
 }
 

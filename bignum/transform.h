@@ -33,9 +33,10 @@
 // program's products stay at 0.125 or below (exact stage; 0.004 in the
 // truncated stage); anything above ROUND_LIMIT means the transform went wrong
 // (a hardware fault on a sound build, or operands past the precision limit),
-// and the pass stops the process with "error05\n".  A value of magnitude 2^51 or more,
-// where a double holds no half, fails as well, and so do NaNs, which spread
-// over the whole of a transform and so end every stretch of places.
+// and the pass stops the process with "error05\n".  A value of magnitude 2^51
+// or more, where a double holds no half, fails as well, and so do infinities
+// and NaNs; such a value is carried as 0 until the check, so that no
+// conversion to an integer ever sees it.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -51,10 +52,17 @@ void transform_round_check(double worst);
 constexpr double ROUND_MAGIC = 6755399441055744.0;
 constexpr double ROUND_RANGE = 2251799813685248.0;  // 2^51
 
-// *worst := max(*worst, |x - round(x)|), or 1 for |x| >= 2^51 or a NaN.
-static inline void transform_round_track(double x, double* worst) {
-  const double d = std::fabs(x) < ROUND_RANGE ? std::fabs(x - ((x + ROUND_MAGIC) - ROUND_MAGIC)) : 1.0;
+// *worst := max(*worst, |x - round(x)|), or 1 for |x| >= 2^51, an infinity or
+// a NaN; returns x, or 0 for those, so that the step carries a value an
+// integer holds (the check then stops the run before any place is used).
+static inline double transform_round_track(double x, double* worst) {
+  if (!(std::fabs(x) < ROUND_RANGE)) {
+    *worst = 1.0;
+    return 0;
+  }
+  const double d = std::fabs(x - ((x + ROUND_MAGIC) - ROUND_MAGIC));
   *worst = *worst > d ? *worst : d;
+  return x;
 }
 
 // Smallest power of two >= m, found by doubling from 2.
@@ -111,21 +119,21 @@ static inline int32_t trunc_carry_half(double y, double acc, int64_t* carry) {
 // One round-and-carry step in base 100000 at the scaled value x = c * (2/N)
 // (v = x + 0.5 + carry [+ acc]), its distance from an integer taken into *worst.
 static inline int32_t exact_round_place(double x, double acc, int64_t* carry, double* worst) {
-  transform_round_track(x, worst);
+  x = transform_round_track(x, worst);
   return exact_carry_half(x + 0.5, acc, carry);
 }
 static inline int32_t exact_round_place(double x, int64_t* carry, double* worst) {
-  transform_round_track(x, worst);
+  x = transform_round_track(x, worst);
   return exact_carry_half(x + 0.5, carry);
 }
 
 // The same in base 10000.
 static inline int32_t trunc_round_place(double x, int64_t* carry, double* worst) {
-  transform_round_track(x, worst);
+  x = transform_round_track(x, worst);
   return trunc_carry_half(x + 0.5, carry);
 }
 static inline int32_t trunc_round_place(double x, double acc, int64_t* carry, double* worst) {
-  transform_round_track(x, worst);
+  x = transform_round_track(x, worst);
   return trunc_carry_half(x + 0.5, acc, carry);
 }
 
