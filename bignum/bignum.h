@@ -82,10 +82,18 @@ void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* 
 // ---- Truncated multiplication (base 10000) ----
 
 // dst := leading lc limbs of A * B from la, lb leading limbs; capped to cap when lc >= cap.
-// Length word L_A + L_B, or one less if the top place is zero.  dst may be a or b.
+// Length word L_A + L_B when the computed leading place is non-zero, else L_A + L_B - 1
+// and the limbs moved up one place.  The limbs are the exact product's leading ones
+// when lc = la + lb or the longer factor goes in blocks; otherwise (trunc_mul_fft)
+// they can be one unit of limb lc below, and when that lost unit is the carry that
+// makes the leading place 1 (exact product 0001 0000 ... with L_A + L_B), the result
+// is 9999 ... 9999 with L_A + L_B - 1: a length word one below the exact product's,
+// for a value one unit of its last limb below the exact leading places.  dst may be a or b.
 void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch, int cap);
 // One transform of each factor, la >= lb, lc <= la + lb, 2 la + 1 <= 2^19; 4 guard
-// places and a tail limb.  dst has room for lc + 2 units; dst may be a or b.
+// places and a tail limb, the carry from places beyond them lost (the length word
+// and limbs as for trunc_mul's guard-place case).  dst has room for lc + 2 units;
+// dst may be a or b.
 void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch);
 // dst := leading count limbs of (first a limbs of src)^2; L = 2 L_src, minus one
 // when src's leading limb < 100.  dst may be src.
