@@ -69,28 +69,48 @@ void trunc_len_set(TruncNum* rec, int32_t len);  // writes L as two units, low h
 
 // dst := a * b.  dst has room for la + lb + 1 words; dst may be a or b.
 // Schoolbook columns for la + lb < 150, else transforms (one of each factor, or
-// the longer one in blocks against the shorter one's).
-// Exact for any limbs while the shorter factor has at most 65535 limbs (every
-// convolution value below 65535 * 99999^2 < 2^50, rounding error below one
-// half).  Above that the result is right only for random-like operands:
-// all-99999 operands go wrong from about 70000 limbs.  The round-off check is
-// stricter: it stops with "error05\n" where a value lies more than 0.25 from
-// an integer, which all-99999 operands reach from about 45000 limbs (the
-// tested edge is 40000) and two random factors of 262143 and 131072 limbs
-// reach at 0.27.  The program's largest exact product is 95287 x 96102 limbs,
-// whose values come within 0.125 of an integer at most (measured).
+// the longer one in blocks against the shorter one's).  The shorter factor's s
+// limbs fix the transform length N, the smallest power of two >= 2s + 1, and
+// with the size of the limbs the round-off; the check stops with "error05\n"
+// where a scaled value lies more than 0.25 from an integer.  Measured limits
+// (distance from the integer and from GMP's exact value, both transform tiers):
+// - any limbs: exact and passing the check while s <= 32767 (N <= 2^16), at
+//   0.25 at most (all-99999 k x k for every k to 32767, 1500 all-99999 and 300
+//   random [90000, 99999] shapes at N = 2^16).  Past it all-99999 k x k stops
+//   from k = 33536 (35136 on the portable tier) but not for every k (40000
+//   passes on both), and rounds wrong from k = 60352 (62528); random
+//   [90000, 99999] limbs at 65535 x 65535 stop in 10 of 10;
+// - random limbs (uniform 0 ... 99999, as the series' numbers are): exact and
+//   passing while s <= 131071 (N <= 2^18), at 0.25 at most in over 300
+//   products at s = 131071 (0.125 to s = 65535, 0.1875 at 95287 x 96102).
+//   From s = 131072 (N = 2^19) some stop (160000 x 160000: 3 of 20; 262143 x
+//   131072: 3 of 20) and 262143 x 262143 rounds wrong in 19 of 20 (9 portable).
+// Every product seen to round wrong was stopped by the check, but past these
+// limits the check is the only guard.  The program's largest exact product is
+// 95287 x 96102 limbs, whose values come within 0.125 of an integer at most.
 void exact_mul(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 // dst := leading count places of (first a limbs of src)^2, after 4 guard places;
 // length word 2 * src's (minus one if the top place is zero).  dst may be src.
+// Limits as exact_mul's with s = a (measured on both tiers): all-99999 squares
+// round at 0.22 at most for a <= 32767 and stop from a = 33536 (35136 portable);
+// random ones at 0.25 at most for a = 131071.
 void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* scratch);
 
 // ---- Truncated multiplication (base 10000) ----
 
 // dst := leading lc limbs of A * B from la, lb leading limbs; capped to cap when lc >= cap.
-// Length word L_A + L_B, or one less if the top place is zero.  dst may be a or b.
+// Length word L_A + L_B when the computed leading place is non-zero, else L_A + L_B - 1
+// and the limbs moved up one place.  The limbs are the exact product's leading ones
+// when lc = la + lb or the longer factor goes in blocks; otherwise (trunc_mul_fft)
+// they can be one unit of limb lc below, and when that lost unit is the carry that
+// makes the leading place 1 (exact product 0001 0000 ... with L_A + L_B), the result
+// is 9999 ... 9999 with L_A + L_B - 1: a length word one below the exact product's,
+// for a value one unit of its last limb below the exact leading places.  dst may be a or b.
 void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch, int cap);
 // One transform of each factor, la >= lb, lc <= la + lb, 2 la + 1 <= 2^19; 4 guard
-// places and a tail limb.  dst has room for lc + 2 units; dst may be a or b.
+// places and a tail limb, the carry from places beyond them lost (the length word
+// and limbs as for trunc_mul's guard-place case).  dst has room for lc + 2 units;
+// dst may be a or b.
 void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch);
 // dst := leading count limbs of (first a limbs of src)^2; L = 2 L_src, minus one
 // when src's leading limb < 100.  dst may be src.

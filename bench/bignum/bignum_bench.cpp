@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // exact_mul of two random n-limb ExactNums (base 100000), from schoolbook
-// sizes to the largest transform, and trunc_reciprocal
-// at TRUNC_CAP limbs, each next to GMP on the same operands: mpz_mul of the
-// same integers, and for the reciprocal the quotient floor(10000^(2n-1) / d)
-// that gives the same n limbs.  Conversions to GMP happen once, outside the
-// timed loops.
+// sizes to the exact stage's largest product, and trunc_reciprocal at
+// TRUNC_CAP limbs, each next to GMP on the same operands: mpz_mul of the same
+// integers, and for the reciprocal the quotient floor(10000^(2n-1) / d) that
+// gives the same n limbs.  Conversions to GMP happen once, outside the timed
+// loops.  Every exact shape lies inside exact_mul's stated limits (random limbs,
+// shorter factor at most 131071 limbs): a product past them stops the whole
+// program with error05, and the benchmarks after it would not run.
 
 #include <benchmark/benchmark.h>
 #include <gmp.h>
@@ -78,7 +80,7 @@ void BM_gmp_mpz_mul(benchmark::State& state) {
 }
 
 void exact_sizes(benchmark::internal::Benchmark* b) {
-  for (int n : {1000, 10000, 100000, TRUNC_CAP}) b->Arg(n);
+  for (int n : {1000, 10000, 100000}) b->Arg(n);
   b->Unit(benchmark::kMillisecond);
 }
 
@@ -140,8 +142,9 @@ void BM_gmp_mpz_mul_shape(benchmark::State& state) {
   mpz_clear(zc);
 }
 
-// exact_mul of an la-limb and an lb-limb factor (arguments 0, la, lb), for the
-// blocked shapes: a long factor against a short one.
+// exact_mul of an la-limb and an lb-limb factor (arguments 0, la, lb): the
+// program's largest exact product, and the blocked shapes, a long factor
+// against a short one.
 void BM_exact_mul_shape(benchmark::State& state) {
   const int la = static_cast<int>(state.range(1)), lb = static_cast<int>(state.range(2));
   mpz_t za, zb;
@@ -162,8 +165,9 @@ void BM_exact_mul_shape(benchmark::State& state) {
   mpz_clear(zb);
 }
 
-void blocked_shapes(benchmark::internal::Benchmark* b) {
-  for (auto [la, lb] : {std::pair{20000, 100}, std::pair{100000, 1000}, std::pair{262143, 5000}, std::pair{200000, 30000}})
+void large_shapes(benchmark::internal::Benchmark* b) {
+  for (auto [la, lb] : {std::pair{95287, 96102}, std::pair{20000, 100}, std::pair{100000, 1000},
+                        std::pair{262143, 5000}, std::pair{200000, 30000}})
     b->Args({0, la, lb});
   b->ArgNames({"-", "la", "lb"})->Unit(benchmark::kMicrosecond);
 }
@@ -224,7 +228,7 @@ BENCHMARK(BM_gmp_mpz_mul)->Apply(school_sizes);
 BENCHMARK(BM_gmp_mpz_mul)->Apply(exact_sizes);
 BENCHMARK(BM_school_path)->Apply(school_paths);
 BENCHMARK(BM_gmp_mpz_mul_shape)->Apply(school_gmp);
-BENCHMARK(BM_exact_mul_shape)->Apply(blocked_shapes);
-BENCHMARK(BM_gmp_mpz_mul_shape)->Apply(blocked_shapes);
+BENCHMARK(BM_exact_mul_shape)->Apply(large_shapes);
+BENCHMARK(BM_gmp_mpz_mul_shape)->Apply(large_shapes);
 BENCHMARK(BM_trunc_reciprocal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_gmp_reciprocal_quotient)->Unit(benchmark::kMillisecond);

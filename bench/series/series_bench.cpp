@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Share of each phase of a run: arctan_series(10, 32), (239, 4), (515, 16),
-// the two fixed8_sub calls and write_digits_file, each timed with the
-// program's millisecond clock (microseconds here, from steady_clock) over a
+// the two fixed8_sub calls and write_digits_file, each timed with
+// std::chrono::steady_clock in fractions of a millisecond (the program's own
+// clock_ms counts whole milliseconds, too coarse for the short phases) over a
 // few runs; the median of each phase is printed with its share of the sum.
 //
 // usage: series_bench [runs]   (default 5; kx_pi.txt is written in a fresh

@@ -4,6 +4,7 @@
 // each path touches, and the largest product the program can form.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -269,24 +270,59 @@ TEST(ExactMul, LongestFactorsOfOneTransformOf2To19) {
   run_cases({{TRUNC_CAP, 131072, Shape::Random, Shape::ZeroRuns}}, 0x6b7800a);
 }
 
-TEST(ExactMul, LongNines) {
-  // (10^(5k) - 1)^2 = 10^(10k) - 2 * 10^(5k) + 1: limbs 99999 ... 99998, 0 ... 0, 1.
-  // At k = 40000 the convolution values reach 40000 * 99999^2, about 4 * 10^14,
-  // and round at a distance of 0.19.  The square is still exact up to k = 65535,
-  // but from about 45000 limbs its distance reaches 0.25 ... 0.31, too near one
-  // half to be trusted, and the round-off check stops it.
-  const int k = 40000;
+// The stated limits of exact_mul, at their edges, on every tier the machine
+// has.  The shorter factor fixes the transform
+// length: 32767 limbs is the longest at N = 2^16, 131071 at N = 2^18.
+void run_cases_both_tiers(const std::vector<Case>& cases, uint64_t seed) {
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    run_tier(tier);
+    run_cases(cases, seed);
+    run_tier(cpu_tier_best());
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(ExactMul, AnyLimbsAtTheEdgeOfTheStatedLimit) {
+  // All-99999 factors, the largest values a convolution can hold: with a
+  // shorter factor of 32767 limbs they round at 0.125 to 0.14 (a longer factor
+  // in blocks of 32767 rounds each block the same), inside the check's 0.25.
+  run_cases_both_tiers({{32767, 32767, Shape::Nines, Shape::Nines},
+                        {TRUNC_CAP, 32767, Shape::Nines, Shape::Nines},
+                        {32767, 20000, Shape::Nines, Shape::Nines}},
+                       0x6b7800d);
+}
+
+TEST(ExactMul, RandomLimbsAtTheEdgeOfTheStatedLimit) {
+  // Random limbs with a shorter factor of 131071 limbs (N = 2^18): one
+  // transform, and a longer factor of TRUNC_CAP limbs in two blocks.  Such
+  // products round at 0.1875 to 0.25; the program's largest, 95287 x 96102,
+  // lies inside.
+  run_cases_both_tiers({{131071, 131071, Shape::Random, Shape::Random},
+                        {TRUNC_CAP, 131071, Shape::Random, Shape::Random},
+                        {95287, 96102, Shape::Random, Shape::Random}},
+                       0x6b7800e);
+}
+
+TEST(ExactMulDeathTest, AllNinesPastTheLimitStopWithError05) {
+  // (10^(5k) - 1)^2 at k = 62500 (N = 2^17): values up to 62500 * 99999^2
+  // round 0.5 off on both tiers, so that the product would come out wrong; the
+  // round-off check stops it first, with the fixed message on standard output.
+  const int k = 62500;
   const std::vector<int32_t> a = exact_record(std::vector<int32_t>(k, 99999), k);
   std::vector<int32_t> dst(2 * k + 2, kPattern32);
-  std::vector<double>& scratch = dirty_scratch();
-  exact_mul(a.data(), a.data(), dst.data(), scratch.data());
-  ASSERT_EQ(dst[0], 2 * k);
-  std::vector<int32_t> want(2 * k, 0);
-  for (int i = 0; i < k - 1; ++i) want[i] = 99999;
-  want[k - 1] = 99998;
-  want[2 * k - 1] = 1;
-  EXPECT_TRUE(limbs_equal(dst.data() + 1, want.data(), 2 * k));
-  EXPECT_EQ(dst[2 * k + 1], kPattern32);
+  static std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    EXPECT_EXIT(
+        {
+          std::fflush(stdout);
+          dup2(STDERR_FILENO, STDOUT_FILENO);
+          run_tier(tier);
+          exact_mul(a.data(), a.data(), dst.data(), scratch.data());
+        },
+        testing::ExitedWithCode(1), "^error05\n$");
+  }
 }
 
 }  // namespace

@@ -233,6 +233,60 @@ TEST(TruncMul, FullCapNines) {
   EXPECT_TRUE(limbs_equal(r.data() + 2, want.data(), TRUNC_CAP));
 }
 
+TEST(TruncMul, CarryLostBeyondTheGuardPlacesLowersTheLengthWord) {
+  // A = 10000^la - 1 (all 9999), B = 10000^(lb-1) + 1 (limbs 1, 0 ... 0, 1),
+  // la >= lb: A * B = 10000^(la+lb-1) + 10000^la - 10000^(lb-1) - 1, whose
+  // la + lb places are 0001, then lb - 1 zeros, then 9999s.  The convolution
+  // is 9999 at places 2 ... lb and 19998 from place lb + 1 on, so the carry
+  // that makes place 1 a 1 starts at place lb + 1.  With lc <= lb - 4 it lies
+  // beyond the guard places and is lost: place 1 comes out 0, the record
+  // 9999 ... 9999 with length word La + Lb - 1, one unit of its last limb
+  // below the exact leading places.  With lc = lb - 3 the guard places reach
+  // it and the record is 0001 0000 ... with La + Lb; the blocked member, which
+  // carries every place, always gives that.
+  struct C {
+    int la, lb, lc;
+    bool lost;
+  };
+  const C cases[] = {{12, 12, 8, true},     {12, 12, 1, true},     {12, 12, 9, false},      {13, 12, 5, true},
+                     {300, 300, 296, true}, {300, 300, 297, false}, {2047, 1500, 1000, true}, {2047, 1500, 1496, true}};
+  std::vector<double>& scratch = dirty_scratch();
+  for (const C& c : cases) {
+    SCOPED_TRACE(testing::Message() << "la " << c.la << " lb " << c.lb << " lc " << c.lc);
+    std::vector<int32_t> one_one(c.lb, 0);
+    one_one.front() = one_one.back() = 1;
+    const int32_t La = c.la + 5, Lb = -2;  // magnitudes apart from the limb counts
+    const std::vector<int16_t> a = trunc_record(std::vector<int32_t>(c.la, 9999), La, c.la);
+    const std::vector<int16_t> b = trunc_record(one_one, Lb, c.lb);
+    // GMP: the product has all la + lb places, place 1 is 1 and places 2 ... lb are zeros.
+    Mpz x, y;
+    mpz_from_limbs16(x, a.data() + 2, c.la);
+    mpz_from_limbs16(y, b.data() + 2, c.lb);
+    mpz_mul(x, x, y);
+    const std::vector<int16_t> exact = limbs16_of(x);
+    ASSERT_EQ(static_cast<int>(exact.size()), c.la + c.lb);
+    ASSERT_EQ(exact[0], 1);
+    for (int k = 1; k < c.lb; ++k) ASSERT_EQ(exact[k], 0) << "place " << k + 1;
+
+    std::vector<int16_t> r(c.lc + 3, kPattern16), full = r;
+    trunc_mul(a.data(), b.data(), r.data(), c.la, c.lb, c.lc, scratch.data(), TRUNC_CAP);
+    ASSERT_TRUE(check_trunc(r.data(), a.data(), b.data(), c.la, c.lb, c.lc, 1));
+    std::vector<int16_t> want(c.lc, c.lost ? 9999 : 0);
+    if (!c.lost) want[0] = 1;
+    EXPECT_EQ(trunc_len_get(r.data()), c.lost ? La + Lb - 1 : La + Lb);
+    EXPECT_TRUE(limbs_equal(r.data() + 2, want.data(), c.lc));
+
+    int N = 2;  // the blocked member at the shorter factor's length, A in blocks of N/2 - 1
+    while (N < 2 * c.lb + 1) N *= 2;
+    trunc_mul_fft_blocked(a.data(), b.data(), full.data(), c.la, c.lb, c.lc, scratch.data(), N);
+    ASSERT_TRUE(check_trunc(full.data(), a.data(), b.data(), c.la, c.lb, c.lc, 0));
+    want.assign(c.lc, 0);
+    want[0] = 1;
+    EXPECT_EQ(trunc_len_get(full.data()), La + Lb);
+    EXPECT_TRUE(limbs_equal(full.data() + 2, want.data(), c.lc));
+  }
+}
+
 TEST(TruncMul, DestinationMayBeEitherFactor) {
   const uint64_t seed = 0x6b78207;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
