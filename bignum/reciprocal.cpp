@@ -11,12 +11,12 @@
 //   x := 2x - t                        (limbs a-2 ... b, and on up while it carries)
 //
 // x's length word L is fixed by the first approximation: 1 - L_d, and the
-// value 1/d lies in [10000^(L-1), 10000^L).  t = d x^2 is x (1 + e) for
-// x = (1 - e) / d, within a few units of x's limb a of x, so t has x's length
-// word L and the two are subtracted place by place, except where x is next to
-// a power of 10000:
+// value 1/d lies in (10000^(L-1), 10000^L].  For x = (1 - e) / d, t = d x^2 is
+// x (1 - e): as far from x as x is from 1/d, a few units of x's limb a, on the
+// other side.  So t has x's length word L and the two are subtracted place by
+// place, except where x is next to a power of 10000:
 //
-// - x = 1 0 0 ... just below 1/d: t < x falls below 10000^(L-1) and comes
+// - x = 1 0 0 ..., below 1/d: t < x falls below 10000^(L-1) and comes
 //   back with length word L - 1.  Its limb k then has the weight of x's limb
 //   k + 1: it is read one place down, and its limb b, worth less than a unit
 //   of x's limb b, drops out.
@@ -30,11 +30,11 @@
 // The difference 2x - t is formed on limbs a-2 ... b, and its carry or borrow
 // goes on up through limbs a-3 ... 1 with the same step w = 2 x_k - t_k + carry
 // until a limb absorbs it.  Where x and t have equal leading limbs that is the
-// plain carry, and it stops at once in all but a few cases (x's limbs a-2 ... a
-// all 0 or all 9999, about once in 10^12); where they differ (t just across a
+// plain carry, and it stops at once but for x's limbs a-2 ... a all 0 or all
+// 9999 (a chance of about 10^-12 at random); where they differ (t just across a
 // limb boundary from x, like 4 9999 9999 against 5 0000 0001) the step takes
 // the difference of the limbs in with it.  Either way the result is exact, as
-// long as |x - t| stays below a third of a unit of limb a-3.
+// long as |x - t| stays below half a unit of limb a-3.
 //
 // D = 10^12 (d led by 1 0 0 0) is the one head whose 1/D is a power of 10000,
 // 10^-12: at or above 1/d, the first step would have to borrow out of limb 1.
