@@ -118,11 +118,10 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
 
 // ---- Reciprocal and small-factor scaling ----
 
-// x := 1/d to n limbs by Newton's iteration; t is a work record of room n + 2 units.
-// d has at least n stored limbs, leading limb non-zero, and 1/D (D = d's four leading
-// limbs) must not be exactly one limb followed by zeros, as for d led by 1 0 0 0,
-// 2 0 0 0 or 1 2500 0 0 (see reciprocal.cpp): such a d gives "error06\n" and exit 1.  x ends between one unit below and about
-// 10000 / (x's leading limb) + 1 units above the floor of 1/d, in units of its last limb.
+// x := 1/d to n limbs by Newton's iteration, d read to its first n limbs; t is a work record
+// of room n + 2 units.  Any d with at least n stored limbs and leading limb d1 != 0; n >= 4.
+// x's length word is 1 - L_d and its limb 1 is never zero; its n limbs, as an integer, lie
+// from one below to 2 above floor(10000^(n - L_x) / d), or to d1 + 2 above when d1 <= 100.
 void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double* scratch);
 // p[0..hi] := p * m over plain limbs (p[0] most significant); carry out of p[0] dropped.
 // 1 <= m, m * 10000 < 2^31 (the series driver keeps m at 10000 or below).

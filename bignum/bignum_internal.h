@@ -65,5 +65,8 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
 
 // ---- Newton step of the reciprocal ----
 
-// x := 2x - t on limbs a-2 .. b, limbs a+1 .. b of x taken as zero before (one unit of limb b low).
-void newton_correct(TruncNum* x, const TruncNum* t, int a, int b);
+// x := 2x - t - (one unit of limb b) over limbs 1 .. b, limbs a+1 .. b of x taken as zero before,
+// t's limb k - shift facing x's limb k (shift 0 or 1: t's length word that much below x's).
+// Limbs a-2 .. b are formed, limbs above only while a carry or borrow is left;
+// |x - t| must stay below half a unit of limb a-3 and 2x - t within x's length word.
+void newton_correct(TruncNum* x, const TruncNum* t, int a, int b, int shift);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // trunc_reciprocal against GMP's floor(10000^k / d), its schedule, and
-// newton_correct on the cases worked out by hand.
+// newton_correct against GMP's 2x - t - 1 on hand-worked and random limbs.
 
 #include <gtest/gtest.h>
 
@@ -41,87 +41,309 @@ TEST(ReciprocalSchedule, HalvesDownToFourWithRoomForEachStep) {
   }
 }
 
+// ---- newton_correct ----
+
 TEST(NewtonCorrect, ComplementAndBorrowOnTheLastLimbs) {
   // x = (1, 2, 3, 4), t = (1, 2, 3, 3, 5): limb 5 = 9999 - 5, and the -1 the
   // complement owes cancels against 2*4 - 3 at limb 4.
   std::vector<int16_t> x = trunc_record({1, 2, 3, 4}, -7, 5);
   const std::vector<int16_t> t = trunc_record({1, 2, 3, 3, 5}, -7, 5);
-  newton_correct(x.data(), t.data(), 4, 5);
+  newton_correct(x.data(), t.data(), 4, 5, 0);
   const std::vector<int16_t> want = trunc_record({1, 2, 3, 4, 9994}, -7, 5);
   EXPECT_TRUE(limbs_equal(x.data(), want.data(), 8));
 }
 
-TEST(NewtonCorrect, BorrowAndCarryStopAtLimbAMinus2) {
+TEST(NewtonCorrect, CarryAndBorrowRunOnUntilALimbAbsorbsThem) {
+  // x := 2x - t - (a unit of limb b), worked by hand; x's limbs after a are
+  // the record's pattern, never read.
   struct C {
+    const char* what;
     std::vector<int32_t> x, t, want;
-    int a, b;
+    int a, b, shift;
   };
   const C cases[] = {
-      // t above x at limb a: 2*5 - 9 - 1 = 0, no borrow.
-      {{7, 7, 7, 5}, {7, 7, 7, 9, 0, 0}, {7, 7, 7, 0, 9999, 9999}, 4, 6},
-      // w < 0 at limb a and a-1: borrows into limb a-2.
-      {{7, 7, 0, 0}, {7, 7, 1, 1, 1}, {7, 6, 9998, 9998, 9998}, 4, 5},
-      // w > 9999: carries up to limb a-2, whose own carry is dropped.
-      {{3, 9999, 9999, 9999, 9999}, {3, 9999, 9999, 9000, 0, 0}, {3, 9999, 0, 999, 9997, 9999}, 5, 6},
-      {{5, 9999, 9999, 9999}, {5, 0, 0, 0, 0}, {5, 9999, 9999, 9997, 9999}, 4, 5},
-      // a = b: no new limbs, only the -1 at limb a.
-      {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 3}, 4, 4},
+      {"t above x at limb a: 2*5 - 9 - 1 = 0, no borrow",
+       {7, 7, 7, 5}, {7, 7, 7, 9, 0, 0}, {7, 7, 7, 0, 9999, 9999}, 4, 6, 0},
+      {"borrows through limbs a and a-1, absorbed at a-2",
+       {7, 7, 0, 0}, {7, 7, 1, 1, 1}, {7, 6, 9998, 9998, 9998}, 4, 5, 0},
+      {"carry out of limb a-2 on through a 9999 to limb 1",
+       {3, 9999, 9999, 9999, 9999}, {3, 9999, 9999, 9000, 0, 0}, {4, 0, 0, 999, 9997, 9999}, 5, 6, 0},
+      {"carry out of limb a-2 absorbed at limb a-3",
+       {5, 17, 9999, 9999, 9999}, {5, 17, 9999, 9999, 9997, 0}, {5, 18, 0, 0, 0, 9999}, 5, 6, 0},
+      {"x = 2 9999 9999 9999 above t's 2 9999 9999 9997: the carry reaches limb 1",
+       {2, 9999, 9999, 9999}, {2, 9999, 9999, 9997, 1}, {3, 0, 0, 0, 9998}, 4, 5, 0},
+      {"borrow out of limb a-2 through a zero to limb a-4",
+       {8, 6, 0, 0, 0, 0}, {8, 6, 0, 0, 0, 1, 0}, {8, 5, 9999, 9999, 9999, 9998, 9999}, 6, 7, 0},
+      {"t just across a limb boundary below x: the step takes the limbs' difference in",
+       {7, 1, 0, 0, 5}, {7, 0, 9999, 9999, 9990, 4}, {7, 1, 0, 0, 19, 9995}, 5, 6, 0},
+      {"t just across a limb boundary above x",
+       {7, 0, 9999, 9999, 9995}, {7, 1, 0, 0, 2, 0}, {7, 0, 9999, 9999, 9987, 9999}, 5, 6, 0},
+      {"a = b: no new limbs, only the -1 at limb a", {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 3}, 4, 4, 0},
+      // t one length word below x: t's limb k faces x's limb k+1, its limb b drops out.
+      {"t below 10000^(L-1), read one place down",
+       {1, 0, 0, 0}, {9999, 9999, 9999, 9997, 1234}, {1, 0, 0, 0, 2}, 4, 5, 1},
+      {"t below 10000^(L-1), x one unit above it",
+       {1, 0, 0, 0, 1}, {9999, 9999, 9999, 9999, 9998, 5}, {1, 0, 0, 0, 2, 1}, 5, 6, 1},
   };
   for (const C& c : cases) {
-    SCOPED_TRACE(testing::Message() << "a " << c.a << " b " << c.b);
-    std::vector<int16_t> x = trunc_record(c.x, 0, c.b);
-    const std::vector<int16_t> t = trunc_record(c.t, 0, c.b);
-    newton_correct(x.data(), t.data(), c.a, c.b);
-    const std::vector<int16_t> want = trunc_record(c.want, 0, c.b);
+    SCOPED_TRACE(c.what);
+    std::vector<int16_t> x = trunc_record(c.x, -3, c.b);
+    const std::vector<int16_t> t = trunc_record(c.t, -3 - c.shift, c.b);
+    newton_correct(x.data(), t.data(), c.a, c.b, c.shift);
+    const std::vector<int16_t> want = trunc_record(c.want, -3, c.b);
     EXPECT_TRUE(limbs_equal(x.data(), want.data(), c.b + 3));
   }
 }
 
-// Runs trunc_reciprocal on d (n stored limbs, length word len) and returns
-// x - floor(10000^e / D) in units of x's last limb (and x's leading limb), where D is the integer of
-// d's n limbs and e = 2n - len - Lx makes both sides n-limb integers.
-long recip_error(const std::vector<int32_t>& limbs, int32_t len, int n, double* scratch, int32_t* lx, int32_t* x1) {
+// Four kinds of limbs a-2 .. a: random, near zero, near 9999, and 1 0 0 ...
+// with the rest zero (the shifted case).
+std::vector<int32_t> correct_x(std::mt19937_64& rng, int a, int kind) {
+  std::vector<int32_t> x(a);
+  for (int k = 0; k < a; ++k) x[k] = static_cast<int32_t>(rng() % 10000);
+  x[0] = 1 + static_cast<int32_t>(rng() % 9998);
+  for (int k = a - 3; k < a; ++k) {
+    const int32_t small = static_cast<int32_t>(rng() % 20);
+    if (kind == 1) x[k] = small;
+    if (kind == 2) x[k] = 9999 - small;
+  }
+  if (kind == 3) {
+    std::fill(x.begin(), x.end(), 0);
+    x[0] = 1;
+    x[a - 1] = static_cast<int32_t>(rng() % 20);
+  }
+  return x;
+}
+
+TEST(NewtonCorrect, MatchesTheExactDifferenceForCloseOperands) {
+  // newton_correct(x, t, a, b, shift) is 2 X 10000^(b-a) - T - 1 exactly, for
+  // T within a few units of limb a-1 of X 10000^(b-a) (T read one place down
+  // for shift 1: t's b stored limbs are T 10000 plus a limb that drops out).
+  // Limbs a-2 .. a near 0 and near 9999 put x and t on either side of a limb
+  // boundary, and x = 1 0 0 ... makes t fall one length word below.
+  const uint64_t seed = 0x6b78404;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  int done = 0;
+  for (int a : {3, 4, 5, 7, 11, 19, 35, 67})
+    for (int b : {a, a + 1, 2 * a - 3})
+      for (int kind = 0; kind < 4; ++kind)
+        for (int rep = 0; rep < 40; ++rep) {
+          if (b < a) continue;
+          const int shift = kind == 3 ? 1 : 0;
+          const std::vector<int32_t> xl = correct_x(rng, a, kind);
+          Mpz X, T, R, off;
+          const std::vector<int16_t> x16(xl.begin(), xl.end());
+          mpz_from_limbs16(X, x16.data(), a);
+          mpz_ui_pow_ui(off, 10000, b - a);
+          mpz_mul(T, X, off);
+          // |offset| up to 3 units of limb a-1; for shift 1, T below 10000^(b-1).
+          mpz_mul_ui(off, off, 10000);
+          mpz_mul_ui(off, off, 3);
+          Mpz r;
+          mpz_set_ui(r, rng());
+          mpz_mul_ui(r, r, 1 + rng() % 100000);
+          mpz_mod(r, r, off);
+          if (shift == 1 || rng() % 2) {
+            mpz_sub(T, T, r);
+          } else {
+            mpz_add(T, T, r);
+          }
+          if (shift == 1) {
+            Mpz p;
+            mpz_ui_pow_ui(p, 10000, b - 1);
+            if (mpz_cmp(T, p) >= 0) mpz_sub(T, T, off);  // x's limb a above 1: one step further down
+          }
+          mpz_mul_2exp(R, X, 1);
+          {
+            Mpz p;
+            mpz_ui_pow_ui(p, 10000, b - a);
+            mpz_mul(R, R, p);
+          }
+          mpz_sub(R, R, T);
+          mpz_sub_ui(R, R, 1);
+          // The stored limbs of t: T's b limbs, or for shift 1 T 10000 + a dropped limb.
+          Mpz Ts;
+          mpz_set(Ts, T);
+          if (shift == 1) {
+            mpz_mul_ui(Ts, Ts, 10000);
+            mpz_add_ui(Ts, Ts, rng() % 10000);
+          }
+          const std::vector<int32_t> tl = mpz_digits(Ts, 10000);
+          const std::vector<int32_t> rl = mpz_digits(R, 10000);
+          if (static_cast<int>(tl.size()) != b || static_cast<int>(rl.size()) != b) continue;  // leading limb 9999 overflowed
+          SCOPED_TRACE(testing::Message() << "a " << a << " b " << b << " kind " << kind << " rep " << rep);
+          std::vector<int16_t> x = trunc_record(xl, 11, b);
+          const std::vector<int16_t> t = trunc_record(tl, 11 - shift, b);
+          newton_correct(x.data(), t.data(), a, b, shift);
+          const std::vector<int16_t> want = trunc_record(rl, 11, b);
+          ASSERT_TRUE(limbs_equal(x.data(), want.data(), b + 3));
+          ++done;
+        }
+  RecordProperty("cases", std::to_string(done));
+  EXPECT_GT(done, 3000);
+}
+
+// ---- trunc_reciprocal ----
+
+// The stated bound, in units of x's last limb against floor(1/d) (d read to n
+// limbs): at most one unit below, at most 2 above, or d1 + 2 above when d's
+// leading limb d1 is 100 or less; limb 1 of x is never zero and x's length
+// word is 1 - L_d.
+struct Outcome {
+  long err;      // x - floor(1/d) in units of x's last limb
+  int32_t lx;    // x's length word
+  int32_t x1;    // x's leading limb
+};
+
+// Runs trunc_reciprocal on d (n stored limbs, length word len) and compares
+// with floor(10000^e / D), D the integer of d's n limbs and e = 2n - len - Lx,
+// which makes both sides n-limb integers: with r = 10000^e - X D for x's
+// integer X, floor(10000^e / D) = X + floor(r / D), so the error is
+// -floor(r / D), found with one product and a division with a small quotient.
+// x and t are pre-filled with a pattern and guarded one unit past their room.
+Outcome run_reciprocal(const std::vector<int32_t>& limbs, int32_t len, int n, double* scratch) {
   const std::vector<int16_t> d = trunc_record(limbs, len, n);
   std::vector<int16_t> x(n + 3, kPattern16), t(n + 3, kPattern16);
   trunc_reciprocal(d.data(), x.data(), t.data(), n, scratch);
   EXPECT_EQ(x[n + 2], kPattern16);
   EXPECT_EQ(t[n + 2], kPattern16);
   EXPECT_EQ(d, trunc_record(limbs, len, n));
-  *lx = trunc_len_get(x.data());
-  *x1 = x[2];
-  Mpz D, q, got;
+  Outcome o;
+  o.lx = trunc_len_get(x.data());
+  o.x1 = x[2];
+  Mpz D, X, r;
   mpz_from_limbs16(D, d.data() + 2, n);
-  mpz_ui_pow_ui(q, 10000, 2 * n - len - *lx);
-  mpz_fdiv_q(q, q, D);
-  mpz_from_limbs16(got, x.data() + 2, n);
-  mpz_sub(got, got, q);
-  if (!mpz_fits_slong_p(got)) return 1L << 40;
-  return mpz_get_si(got);
+  mpz_from_limbs16(X, x.data() + 2, n);
+  mpz_ui_pow_ui(r, 10000, 2 * n - len - o.lx);
+  mpz_submul(r, X, D);
+  mpz_fdiv_q(r, r, D);
+  mpz_neg(r, r);
+  o.err = mpz_fits_slong_p(r) ? mpz_get_si(r) : 1L << 40;
+  return o;
 }
 
-// The error bound: x is never more than one unit below the floor, and at most
-// 10000 / x1 + 1 units above it (x1 = x's leading limb).  The square of each
-// step keeps b limbs from its first place whatever its leading limb: when x1
-// is just above 100 (d's leading limb just below 100) x^2 has the leading limb
-// 1 and its b limbs carry about 10000 / x1 units of x's last limb less.  The
-// bound below leaves one unit more on both sides than was ever seen.
-testing::AssertionResult within_bound(long err, int x1) {
-  if (err >= -2 && err * x1 <= 10000 + 2L * x1) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "error " << err << " units with leading limb " << x1;
-}
-
+// The largest error seen above and below, and above the bound's d1 part.
 struct Range {
-  long lo = 0, hi = 0;
-  double excess = -1e9;  // largest err - 10000 / x1
-  void add(long err, int x1) {
-    lo = std::min(lo, err);
-    hi = std::max(hi, err);
-    excess = std::max(excess, err - 10000.0 / x1);
-  }
+  long lo = 0, hi = 0, hi_small_lead = -1000;  // hi_small_lead: largest err - d1 for d1 <= 100
+  int count = 0;
   std::string str() const {
-    return std::to_string(lo) + " .. " + std::to_string(hi) + ", err - 10000/x1 <= " + std::to_string(excess);
+    return std::to_string(count) + " divisors, error " + std::to_string(lo) + " .. " + std::to_string(hi) +
+           " units, at most d1 + " + std::to_string(hi_small_lead) + " for d1 <= 100";
   }
 };
+
+testing::AssertionResult reciprocal_ok(const std::vector<int32_t>& limbs, int32_t len, int n, double* scratch,
+                                       Range* seen) {
+  const Outcome o = run_reciprocal(limbs, len, n, scratch);
+  const int d1 = limbs[0];
+  const long above = d1 <= 100 ? d1 + 2 : 2;
+  if (seen) {
+    ++seen->count;
+    seen->lo = std::min(seen->lo, o.err);
+    if (d1 <= 100) seen->hi_small_lead = std::max(seen->hi_small_lead, o.err - d1);
+    else seen->hi = std::max(seen->hi, o.err);
+  }
+  if (o.lx == 1 - len && o.x1 != 0 && o.err >= -1 && o.err <= above) return testing::AssertionSuccess();
+  testing::AssertionResult r = testing::AssertionFailure();
+  r << "n " << n << " len " << len << ": length word " << o.lx << " (want " << 1 - len << "), leading limb " << o.x1
+    << ", error " << o.err << " units (bound -1 .. " << above << "); d =";
+  for (int i = 0; i < std::min(n, 14); ++i) r << " " << limbs[i];
+  return r;
+}
+
+// n limbs: head, then tail (>= 0: every limb that value; -1 random).
+std::vector<int32_t> headed(const std::vector<int32_t>& head, int tail, int n, std::mt19937_64& rng) {
+  std::vector<int32_t> v(n);
+  for (int i = 0; i < n; ++i)
+    v[i] = i < static_cast<int>(head.size()) ? head[i] : tail >= 0 ? tail : static_cast<int32_t>(rng() % 10000);
+  return v;
+}
+
+// The four limbs of a head D, 10^12 <= D < 10^16.
+std::vector<int32_t> head_limbs(int64_t D) {
+  return {static_cast<int32_t>(D / 1000000000000), static_cast<int32_t>(D / 100000000 % 10000),
+          static_cast<int32_t>(D / 10000 % 10000), static_cast<int32_t>(D % 10000)};
+}
+
+// d of n limbs with 1/d just next to Y = (prefix, then zeros) read as n
+// limbs: d = ceil(10000^(2n-1) / Y) + off, so 1/d lies at or below Y for
+// off >= 0 and above it for off < 0.  Empty if d does not have n limbs.
+std::vector<int32_t> next_to(const std::vector<int32_t>& prefix, int n, long off) {
+  std::vector<int16_t> y(n, 0);
+  for (size_t i = 0; i < prefix.size(); ++i) y[i] = static_cast<int16_t>(prefix[i]);
+  Mpz Y, P, D;
+  mpz_from_limbs16(Y, y.data(), n);
+  mpz_ui_pow_ui(P, 10000, 2 * n - 1);
+  mpz_cdiv_q(D, P, Y);
+  if (off >= 0) mpz_add_ui(D, D, static_cast<unsigned long>(off));
+  else mpz_sub_ui(D, D, static_cast<unsigned long>(-off));
+  std::vector<int32_t> d = mpz_digits(D, 10000);
+  if (static_cast<int>(d.size()) != n) d.clear();
+  return d;
+}
+
+TEST(TruncReciprocal, ReportedDivisors) {
+  // The divisors that went wrong or stopped, with their neighbours.  The
+  // first three started at a one-limb 1/D (3 0 0 0 ...) whose carry out of
+  // limb a-2 was dropped; 0.1666 ... borrowed past it; eight 9999s then 1234
+  // have x = 1 0 0 ... and t one length word below; 1 0 0 1 with 9999s and
+  // 1 then zeros then 7 have t one length word above; d led by 1 0 0 0 used
+  // to stop (error06), as did 2 0 0 0, 1 2500 0 0, 16 0 0 0 and 5000 0 0 0.
+  std::mt19937_64 rng(0x6b78405);
+  std::vector<double>& scratch = dirty_scratch();
+  const std::vector<int32_t> nines8 = {9999, 9999, 9999, 9999, 9999, 9999, 9999, 9999, 1234};
+  std::vector<int32_t> one_zeros_7(13, 0);  // 1, eleven zeros, then 7 at limb 13: the last step's a + 1 (n = 20)
+  one_zeros_7[0] = 1;
+  one_zeros_7[12] = 7;
+  struct C {
+    const char* what;
+    std::vector<int32_t> head;
+    int tail;  // >= 0: that limb repeated; -1: random
+    int n;
+    int32_t len;
+  };
+  const C cases[] = {
+      {"0.3333 x4", {3333, 3333, 3333, 3333}, 0, 12, 0},
+      {"0.0101 x4", {101, 101, 101, 101}, 0, 12, 0},
+      {"0.0033 x4", {33, 33, 33, 33}, 0, 12, 0},
+      {"0.1666 6666 6666 6666 then nines", {1666, 6666, 6666, 6666}, 9999, 20, 20},
+      {"0.1666 6666 6666 6669 then zeros", {1666, 6666, 6666, 6669}, 0, 20, 20},
+      {"eight nines then 1234", nines8, 0, 12, 12},
+      {"eight nines then 1234, random", nines8, -1, 12, 300000},
+      {"all nines", {9999}, 9999, 12, 12},
+      {"1 0 0 1 then nines", {1, 0, 0, 1}, 9999, 20, 20},
+      {"1 0 0 1 then nines, n 12", {1, 0, 0, 1}, 9999, 12, 12},
+      {"1 then eleven zeros then 7", one_zeros_7, 0, 20, 20},
+      {"1 then eleven zeros then 7, random", one_zeros_7, -1, 20, 1},
+      {"1 0 0 0 then zeros", {1, 0, 0, 0}, 0, 20, 20},
+      {"1 0 0 0 then nines", {1, 0, 0, 0}, 9999, 20, 20},
+      {"1 0 0 0 then random", {1, 0, 0, 0}, -1, 20, 20},
+      {"1 0 0 0 then zeros then 1", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 0, 12, 12},
+      {"1 0 0 0 1234 5678", {1, 0, 0, 0, 1234, 5678}, 0, 20, 20},
+      {"2 0 0 0 1234 5678", {2, 0, 0, 0, 1234, 5678}, 0, 20, 20},
+      {"1 2500 0 0 1234 5678", {1, 2500, 0, 0, 1234, 5678}, 0, 20, 20},
+      {"16 0 0 0 1234 5678", {16, 0, 0, 0, 1234, 5678}, 0, 20, 20},
+      {"5000 0 0 0 1234 5678", {5000, 0, 0, 0, 1234, 5678}, 0, 20, 20},
+      {"5000 0 0 0 then zeros: 1/d exact", {5000}, 0, 20, 20},
+      {"100 then zeros: 1/d exact", {100}, 0, 20, 20},
+      {"1 0 0 1 then zeros", {1, 0, 0, 1}, 0, 20, 1},
+      {"1 9999 9999 9999 then zeros", {1, 9999, 9999, 9999}, 0, 20, 1},
+      {"3 0 0 0 then zeros", {3, 0, 0, 0}, 0, 20, 1},
+      {"1 2500 0 1 then zeros", {1, 2500, 0, 1}, 0, 20, 1},
+      // Found by the construction of ThreeZeroLimbsAtEachStep: 1/d just below
+      // a value with three zero limbs at a-2 ... a of a step (n = 12).
+      {"1/d just below ... 0 0 0",
+       {344, 8275, 8620, 6896, 5517, 2413, 7931, 344, 8275, 8620, 6896, 5519}, 0, 12, 12},
+      {"1/d just below ... 0 0 0, lead 1",
+       {1, 722, 7107, 126, 5279, 8627, 4930, 3023, 8044, 1775, 6808, 9217}, 0, 12, 12},
+  };
+  Range seen;
+  for (const C& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(reciprocal_ok(headed(c.head, c.tail, c.n, rng), c.len, c.n, scratch.data(), &seen));
+  }
+  RecordProperty("error_units", seen.str());
+}
 
 TEST(TruncReciprocal, RandomDivisorsWithinTheBound) {
   // Many random divisors for each n: a random leading limb, one below 200,
@@ -132,7 +354,7 @@ TEST(TruncReciprocal, RandomDivisorsWithinTheBound) {
   std::mt19937_64 rng(seed);
   std::vector<double>& scratch = dirty_scratch();
   Range seen;
-  for (int n : {5, 6, 7, 8, 9, 16, 20, 35, 100, 131, 1000, 4099, 20000}) {
+  for (int n : {4, 5, 6, 7, 8, 9, 16, 20, 35, 100, 131, 1000, 4099, 20000}) {
     const int reps = n <= 131 ? 300 : n <= 4099 ? 30 : 4;
     for (int rep = 0; rep < reps; ++rep)
       for (int lead : {0, -1, 1, 9999}) {
@@ -140,24 +362,108 @@ TEST(TruncReciprocal, RandomDivisorsWithinTheBound) {
         if (lead > 0) limbs[0] = lead;
         if (lead < 0) limbs[0] = 1 + static_cast<int32_t>(rng() % 199);
         const int32_t len = rep % 3 == 0 ? n : rep % 3 == 1 ? n + 1000 : 300000;
-        SCOPED_TRACE(testing::Message() << "n " << n << " rep " << rep << " lead " << limbs[0] << " len " << len);
-        int32_t lx, x1;
-        const long err = recip_error(limbs, len, n, scratch.data(), &lx, &x1);
-        ASSERT_EQ(lx, 1 - len);
-        ASSERT_TRUE(within_bound(err, x1));
-        seen.add(err, x1);
+        ASSERT_TRUE(reciprocal_ok(limbs, len, n, scratch.data(), &seen)) << "rep " << rep;
       }
+  }
+  RecordProperty("error_units", seen.str());
+}
+
+TEST(TruncReciprocal, HeadsNextToOneOverC) {
+  // d led by D = floor(10^16 / c) + off, |off| <= 3: 1/D is c 0 0 0 in four
+  // limbs give or take a unit, above or below 1/d, so the first step's
+  // difference borrows or carries across limbs 2 ... 1.  All c up to 40 and
+  // from 9960, and random c between; zero, 9999 and random tails, n random
+  // in 12 ... 40.
+  const uint64_t seed = 0x6b78406;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  std::vector<int64_t> cs;
+  for (int64_t c = 1; c <= 40; ++c) cs.push_back(c);
+  for (int64_t c = 9960; c <= 9999; ++c) cs.push_back(c);
+  for (int k = 0; k < 160; ++k) cs.push_back(41 + static_cast<int64_t>(rng() % 9919));
+  Range seen;
+  for (int64_t c : cs)
+    for (int64_t off = -3; off <= 3; ++off) {
+      const int64_t D = 10000000000000000 / c + off;
+      if (D < 1000000000000 || D >= 10000000000000000) continue;
+      for (int tail : {0, 9999, -1}) {
+        const int n = 12 + static_cast<int>(rng() % 29);
+        ASSERT_TRUE(reciprocal_ok(headed(head_limbs(D), tail, n, rng), n, n, scratch.data(), &seen))
+            << "c " << c << " off " << off << " tail " << tail;
+      }
+    }
+  RecordProperty("error_units", seen.str());
+}
+
+TEST(TruncReciprocal, NextToPowersOfTenThousand) {
+  // d = 1, zeros, then v at place k; d = 9999s, then v at place k; each with
+  // zero, 9999 and random tails, and k around every schedule count, where x
+  // is 1 0 0 ... or 9999 9999 ... to the step's precision and t = d x^2
+  // falls below 10000^(L-1) or reaches 10000^L.  d led by 1 0 0 0 is the
+  // case v = 0 with k >= 4.
+  const uint64_t seed = 0x6b78407;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  Range seen;
+  for (int n : {12, 13, 20, 35, 40}) {
+    int s[32];
+    const int steps = trunc_reciprocal_schedule(n, s);
+    std::vector<int> places;
+    for (int j = 0; j <= steps; ++j)
+      for (int k = s[j] - 3; k <= s[j] + 1; ++k)
+        if (k >= 1 && k < n && std::find(places.begin(), places.end(), k) == places.end()) places.push_back(k);
+    for (int k : places)
+      for (int32_t v : {0, 1, 2, 9999, -1})
+        for (int tail : {0, 9999, -1}) {
+          const int32_t val = v >= 0 ? v : 1 + static_cast<int32_t>(rng() % 9998);
+          std::vector<int32_t> one = headed({1}, 0, k, rng), nines = headed({9999}, 9999, k, rng);
+          one.push_back(val);
+          nines.push_back(9999 - val);
+          SCOPED_TRACE(testing::Message() << "n " << n << " place " << k << " value " << val << " tail " << tail);
+          ASSERT_TRUE(reciprocal_ok(headed(one, tail, n, rng), n, n, scratch.data(), &seen));
+          ASSERT_TRUE(reciprocal_ok(headed(nines, tail, n, rng), n, n, scratch.data(), &seen));
+        }
+  }
+  RecordProperty("error_units", seen.str());
+}
+
+TEST(TruncReciprocal, ThreeZeroLimbsAtEachStep) {
+  // For every step of the schedule, from a to b limbs: 1/d next to a value
+  // whose limbs a-2 ... a (and all later ones) are zero, within a few units
+  // of limb n below (off >= 0) or above it.  The step's x is then P 0 0 0 or
+  // (P-1) 9999 9999 9999 in its first a limbs, and 2x - t carries or borrows
+  // out of limb a-2, or t sits across that limb boundary from x.
+  const uint64_t seed = 0x6b78408;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  Range seen;
+  for (int n : {12, 20, 35, 40, 131}) {
+    int s[32];
+    const int steps = trunc_reciprocal_schedule(n, s);
+    for (int j = 0; j < steps; ++j) {
+      const int a = s[j];
+      for (int rep = 0; rep < 12; ++rep) {
+        std::vector<int32_t> prefix(a - 3);
+        for (int32_t& p : prefix) p = static_cast<int32_t>(rng() % 10000);
+        prefix[0] = rep % 3 == 0 ? 1 + static_cast<int32_t>(rng() % 99) : 1 + static_cast<int32_t>(rng() % 9999);
+        for (long off = -3; off <= 4; ++off) {
+          const std::vector<int32_t> d = next_to(prefix, n, off);
+          if (d.empty()) continue;  // a prefix 1 0 0 ...: the divisor would have n + 1 limbs
+          ASSERT_TRUE(reciprocal_ok(d, n, n, scratch.data(), &seen))
+              << "step " << j << " a " << a << " rep " << rep << " off " << off;
+        }
+      }
+    }
   }
   RecordProperty("error_units", seen.str());
 }
 
 TEST(TruncReciprocal, StructuredDivisors) {
   // Divisors next to powers of 10000 and of 100, where x and t = d x^2 sit on
-  // either side of a limb boundary.  Outside the method, and not tried: a
-  // divisor whose reciprocal ends in zero limbs within a step's a limbs (an
-  // exact 1/d such as d = 100 * 10000^k, or the four leading limbs 1, 0, 0, 0).
-  // There t = x, and the unit the complement owes has to be borrowed past
-  // limb a - 2, where it is dropped.
+  // either side of a limb boundary, and divisors with an exact reciprocal.
   const uint64_t seed = 0x6b78403;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
@@ -165,49 +471,62 @@ TEST(TruncReciprocal, StructuredDivisors) {
   struct Lead {
     const char* name;
     std::vector<int32_t> head;
-    int tail;  // 0: random, else every later limb
+    int tail;  // >= 0: every later limb; -1: random
   };
   const Lead leads[] = {
-      {"nines", {9999}, 9999},           {"99 then nines", {99}, 9999},
-      {"100 then random", {100}, 0},     {"four nines then random", {9999, 9999, 9999, 9999}, 0},
-      {"1 0 0 1 then random", {1, 0, 0, 1}, 0}, {"1 then nines", {1}, 9999},
-      {"101 then random", {101}, 0},     {"1 9999 then zeros", {1, 9999}, -1},
-      {"99 then zeros", {99}, -1},       {"3 then zeros", {3}, -1},
-      {"7 then zeros", {7}, -1},
+      {"nines", {9999}, 9999},
+      {"99 then nines", {99}, 9999},
+      {"100 then random", {100}, -1},
+      {"four nines then random", {9999, 9999, 9999, 9999}, -1},
+      {"1 0 0 1 then random", {1, 0, 0, 1}, -1},
+      {"1 then nines", {1}, 9999},
+      {"101 then random", {101}, -1},
+      {"1 9999 then zeros", {1, 9999}, 0},
+      {"99 then zeros", {99}, 0},
+      {"3 then zeros", {3}, 0},
+      {"7 then zeros", {7}, 0},
+      {"1 then zeros", {1}, 0},
+      {"100 then zeros", {100}, 0},
+      {"2 then zeros", {2}, 0},
+      {"1 2500 then zeros", {1, 2500}, 0},
   };
   Range seen;
-  for (int n : {8, 9, 20, 100, 1000})
-    for (const Lead& l : leads) {
-      SCOPED_TRACE(testing::Message() << "n " << n << " " << l.name);
-      std::vector<int32_t> limbs = make_limbs(rng, n, 10000, Shape::Random);
-      for (int i = 0; i < n; ++i)
-        limbs[i] = i < static_cast<int>(l.head.size()) ? l.head[i] : l.tail > 0 ? l.tail : l.tail < 0 ? 0 : limbs[i];
-      int32_t lx, x1;
-      const long err = recip_error(limbs, n, n, scratch.data(), &lx, &x1);
-      ASSERT_EQ(lx, 1 - n);
-      ASSERT_TRUE(within_bound(err, x1));
-      seen.add(err, x1);
-    }
+  for (int n : {4, 8, 9, 20, 100, 1000})
+    for (const Lead& l : leads)
+      ASSERT_TRUE(reciprocal_ok(headed(l.head, l.tail, n, rng), n, n, scratch.data(), &seen)) << l.name;
   RecordProperty("error_units", seen.str());
 }
 
 TEST(TruncReciprocal, FullPrecisionDivisors) {
-  // n = TRUNC_CAP: the program's reciprocal, 18 steps ending in a 2^19 product.
+  // n = TRUNC_CAP: the program's reciprocal, 18 steps ending in a 2^19
+  // product.  A random divisor, one led by 99 (the widest bound), and one of
+  // each class above: d led by 1 0 0 0; 1, then zeros to the last step's
+  // a = 131073, then 7 (t reaches 10000^L at the last step); eight
+  // 9999s then 1234; a head next to 1/6; 1/d just below a value with three
+  // zero limbs at the last step.
   const uint64_t seed = 0x6b78402;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
   std::vector<double>& scratch = dirty_scratch();
+  const int n = TRUNC_CAP;
+  std::vector<std::vector<int32_t>> ds;
+  ds.push_back(make_limbs(rng, n, 10000, Shape::Random));
+  ds.push_back(headed({99}, -1, n, rng));
+  ds.push_back(headed({1, 0, 0, 0}, -1, n, rng));
+  std::vector<int32_t> one(131073, 0);  // x ends the step before as 9999 ... (131073 limbs) above 1/d
+  one[0] = 1;
+  one.push_back(7);
+  ds.push_back(headed(one, 0, n, rng));
+  ds.push_back(headed({9999, 9999, 9999, 9999, 9999, 9999, 9999, 9999, 1234}, -1, n, rng));
+  ds.push_back(headed({1666, 6666, 6666, 6666}, 9999, n, rng));
+  std::vector<int32_t> prefix(131073 - 3);
+  for (int32_t& p : prefix) p = static_cast<int32_t>(rng() % 10000);
+  prefix[0] = 1 + static_cast<int32_t>(rng() % 9999);
+  ds.push_back(next_to(prefix, n, 1));
+  ASSERT_FALSE(ds.back().empty());
   Range seen;
-  for (int lead : {0, 1, 99, 9999}) {
-    SCOPED_TRACE(testing::Message() << "lead " << lead);
-    std::vector<int32_t> limbs = make_limbs(rng, TRUNC_CAP, 10000, Shape::Random);
-    if (lead) limbs[0] = lead;
-    int32_t lx, x1;
-    const long err = recip_error(limbs, 524286, TRUNC_CAP, scratch.data(), &lx, &x1);
-    EXPECT_EQ(lx, 1 - 524286);
-    EXPECT_TRUE(within_bound(err, x1));
-    seen.add(err, x1);
-  }
+  for (size_t i = 0; i < ds.size(); ++i)
+    EXPECT_TRUE(reciprocal_ok(ds[i], 524286, n, scratch.data(), &seen)) << "divisor " << i;
   RecordProperty("error_units", seen.str());
 }
 
