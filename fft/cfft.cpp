@@ -16,6 +16,8 @@
 
 #include "fft/cfft_walk.h"
 #include "fft/fft_internal.h"
+#include "fft/leaf_stage_body.h"
+#include "fft/leaf_stages.h"
 
 #include <cassert>
 
@@ -31,6 +33,10 @@ struct Portable {
   static void stage_shifted_at(int s, double* a, double c, double sn) {
     cfft_stage_shifted_at(s, a, c, sn);
   }
+  static void leaf_stage_plain64(double* a) { leaf_stage_plain64_body<C2>(a); }
+  static void leaf_stage_shifted64(double* a) { leaf_stage_shifted64_body<C2>(a); }
+  static void leaf_stage_plain128(double* a) { leaf_stage_plain128_body<C2>(a); }
+  static void leaf_stage_shifted128(double* a) { leaf_stage_shifted128_body<C2>(a); }
   static void swap(int n, double* a) { bitrev_swap(n, a); }
   static void swap_conj(int n, double* a) { bitrev_swap_conj(n, a); }
   static void kernel16_plain(double* a) { cfft_kernel16_plain(a); }
@@ -47,3 +53,18 @@ int cfft_tree_prepare(int m, int j, int k, double* a) { return tree_prepare<Port
 void cfft_leaf(int m, int kind, double* a) { leaf<Portable>(m, kind, a); }
 
 void cfft_leaf_small(int m, double* a) { leaf_small<Portable>(m, a); }
+
+void cfft_leaf_stage_plain(int s, double* a) {
+  assert(s == 64 || s == 128);
+  if (s == 128)
+    leaf_stage_plain128_body<C2>(a);
+  else
+    leaf_stage_plain64_body<C2>(a);
+}
+void cfft_leaf_stage_shifted(int s, double* a) {
+  assert(s == 64 || s == 128);
+  if (s == 128)
+    leaf_stage_shifted128_body<C2>(a);
+  else
+    leaf_stage_shifted64_body<C2>(a);
+}

@@ -8,7 +8,11 @@
 #include "fft/cfft_walk.h"
 #include "fft/fft_internal.h"
 #include "fft/kernel_body.h"
+#include "fft/leaf_stage_body.h"
+#include "fft/leaf_stages.h"
 #include "fft/stage_body.h"
+
+#include <cassert>
 
 namespace {
 
@@ -34,6 +38,10 @@ struct Avx2 {
   static void stage_shifted_at(int s, double* a, double c, double sn) {
     stage_shifted_body<C4>(s, a, c, sn);
   }
+  static void leaf_stage_plain64(double* a) { leaf_stage_plain64_body<C4>(a); }
+  static void leaf_stage_shifted64(double* a) { leaf_stage_shifted64_body<C4>(a); }
+  static void leaf_stage_plain128(double* a) { leaf_stage_plain128_body<C4>(a); }
+  static void leaf_stage_shifted128(double* a) { leaf_stage_shifted128_body<C4>(a); }
   static void swap(int n, double* a) { bitrev_swap_avx2(n, a); }
   static void swap_conj(int n, double* a) { bitrev_swap_conj_avx2(n, a); }
   static void kernel16_plain(double* a) { kernel16_plain_body(a); }
@@ -46,3 +54,18 @@ struct Avx2 {
 
 void cfft_forward_avx2(int n, double* a) { forward<Avx2>(n, a); }
 void cfft_backward_avx2(int n, double* a) { backward<Avx2>(n, a); }
+
+void cfft_leaf_stage_plain_avx2(int s, double* a) {
+  assert(s == 64 || s == 128);
+  if (s == 128)
+    leaf_stage_plain128_body<C4>(a);
+  else
+    leaf_stage_plain64_body<C4>(a);
+}
+void cfft_leaf_stage_shifted_avx2(int s, double* a) {
+  assert(s == 64 || s == 128);
+  if (s == 128)
+    leaf_stage_shifted128_body<C4>(a);
+  else
+    leaf_stage_shifted64_body<C4>(a);
+}

@@ -14,30 +14,18 @@
 
 // ---- Leaf blocks ----
 
-// The first factors of a leaf's quarter stages (m/4 doubles, plain and
-// shifted): one size for every leaf of a transform, so a walk finds them once.
-struct LeafFactors {
-  double pc, ps, sc, ss;
-};
-
-static inline LeafFactors leaf_factors(int m) {
-  LeafFactors f;
-  cfft_stage_first_factor(m / 4, 1, &f.pc, &f.ps);
-  cfft_stage_first_factor(m / 4, 0, &f.sc, &f.ss);
-  return f;
-}
-
 // The four quarters of a leaf, each a stage of m/4 doubles and four kernels
 // of m/16: plain, shifted, plain, then the last one of the block's own kind.
 // The last quarter's last kernel (its own last quarter, of the same kind) runs
-// right after its stage, before the other three.  f = leaf_factors(m).
+// right after its stage, before the other three.  The quarter stages have
+// literal factors (P::leaf_stage_*, fft/leaf_stage_body.h).
 template <class P, int m>
-static void leaf_sized(int kind, double* a, const LeafFactors& f) {
+static void leaf_sized(int kind, double* a) {
   constexpr int s = m / 4, b = m / 16;
   auto kplain = [](double* p) { m == 512 ? P::kernel16_plain(p) : P::kernel8_plain(p); };
   auto kshifted = [](double* p) { m == 512 ? P::kernel16_shifted(p) : P::kernel8_shifted(p); };
-  auto plain = [&](double* p) { P::stage_plain_at(s, p, f.pc, f.ps); };
-  auto shifted = [&](double* p) { P::stage_shifted_at(s, p, f.sc, f.ss); };
+  auto plain = [](double* p) { m == 512 ? P::leaf_stage_plain128(p) : P::leaf_stage_plain64(p); };
+  auto shifted = [](double* p) { m == 512 ? P::leaf_stage_shifted128(p) : P::leaf_stage_shifted64(p); };
   plain(a);
   kplain(a);
   kshifted(a + b);
@@ -66,17 +54,12 @@ static void leaf_sized(int kind, double* a, const LeafFactors& f) {
 }
 
 template <class P>
-static void leaf(int m, int kind, double* a, const LeafFactors& f) {
+static void leaf(int m, int kind, double* a) {
   assert(m == 512 || m == 256);
   if (m == 512)
-    leaf_sized<P, 512>(kind, a, f);
+    leaf_sized<P, 512>(kind, a);
   else
-    leaf_sized<P, 256>(kind, a, f);
-}
-
-template <class P>
-static void leaf(int m, int kind, double* a) {
-  leaf<P>(m, kind, a, leaf_factors(m));
+    leaf_sized<P, 256>(kind, a);
 }
 
 template <class P>
@@ -155,13 +138,12 @@ static void tree(int n, double* a) {
   tree_factors(n, m, &tf);
   for (int i = levels - 1, s = n / 4; i >= 0; --i, s /= 4)
     P::stage_plain_at(s, a + n - s, tf.c[1][i], tf.s[1][i]);
-  const LeafFactors f = leaf_factors(m);
-  leaf<P>(m, 1, a + n - m, f);
+  leaf<P>(m, 1, a + n - m);
   int k = 0;
   for (int j = n - m; j > 0; j -= m) {
     ++k;
     int kind = tree_prepare<P>(m, j, k, a, &tf);
-    leaf<P>(m, kind, a + j - m, f);
+    leaf<P>(m, kind, a + j - m);
   }
 }
 

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "fft/cpu_tier.h"
 #include "fft/fft_internal.h"
+#include "fft/leaf_stages.h"
 #include "tests/fft/fft_reference.h"
 
 namespace {
@@ -138,6 +140,102 @@ TEST(Stages, PlainConjIsPlainOfConjugate) {
     cfft_stage_plain_conj(s, a.data());
     cfft_stage_plain(s, b.data());
     EXPECT_EQ(0, std::memcmp(a.data(), b.data(), s * sizeof(double))) << "s " << s;
+  }
+}
+
+// ---- Quarter stages of the leaves (64 and 128 doubles, literal factors) ----
+
+struct LeafPath {
+  const char* name;
+  void (*plain)(int, double*);
+  void (*shifted)(int, double*);
+};
+
+std::vector<LeafPath> leaf_paths() {
+  std::vector<LeafPath> paths = {{"portable", cfft_leaf_stage_plain, cfft_leaf_stage_shifted}};
+#ifdef KXPI_TIER_AVX2
+  if (cpu_tier_best() == CPU_TIER_AVX2)
+    paths.push_back({"avx2", cfft_leaf_stage_plain_avx2, cfft_leaf_stage_shifted_avx2});
+#endif
+  return paths;
+}
+
+// Random inputs and structured ones: all ones, a single 1 at each of the
+// four quarters' first index, a single i at the last index, zeros.
+std::vector<std::vector<double>> leaf_inputs(int s, std::mt19937_64& rng) {
+  std::vector<std::vector<double>> in = {ref_random(s, rng), ref_random(s, rng), std::vector<double>(s, 1.0)};
+  for (int qt = 0; qt < 4; ++qt) {
+    in.emplace_back(s, 0.0);
+    in.back()[qt * s / 4] = 1;
+  }
+  in.emplace_back(s, 0.0);
+  in.back()[s - 1] = 1;
+  in.emplace_back(s, 0.0);
+  return in;
+}
+
+TEST(Stages, LeafStagesMatchButterflyFormulasAndQuarterRule) {
+  // Every factor is the double nearest its value (no recurrence), so each
+  // output is a few roundings from the formula with exact factors.  The
+  // quarter rule then ties the result to the long-double DFT of the block.
+  const uint64_t seed = 2004;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  double worst = 0;
+  for (const LeafPath& path : leaf_paths()) {
+    for (int s : {64, 128}) {
+      for (Kind kind : {kPlain, kShifted}) {
+        const std::vector<std::vector<double>> inputs = leaf_inputs(s, rng);
+        for (size_t n = 0; n < inputs.size(); ++n) {
+          SCOPED_TRACE(testing::Message() << path.name << " " << name(kind) << " s " << s << " input " << n);
+          const std::vector<double>& x = inputs[n];
+          const std::vector<long double> want = stage_formula(kind, x);
+          Guarded g(x);
+          (kind == kPlain ? path.plain : path.shifted)(s, g.data());
+          ASSERT_TRUE(g.guards_intact());
+          const double scale = std::max(1.0, ref_sum_abs(x.data(), s) / s);
+          const double err = static_cast<double>(ref_max_err(g.data(), want));
+          worst = std::max(worst, err / (kEps * scale));
+          ASSERT_LE(err, 6 * kEps * scale);
+
+          const int m = s / 2;
+          const std::vector<long double> dft = ref_bitrev_order(ref_cdft(x.data(), m, +1, kind == kShifted));
+          const int owed[2][4] = {{0, 1, 0, 0}, {0, 1, 0, 1}};
+          std::vector<long double> got;
+          for (int qt = 0; qt < 4; ++qt) {
+            const std::vector<long double> part =
+                ref_bitrev_order(ref_cdft(g.data() + qt * s / 4, m / 4, +1, owed[kind == kShifted][qt]));
+            got.insert(got.end(), part.begin(), part.end());
+          }
+          long double qerr = 0;
+          for (int i = 0; i < s; ++i) qerr = std::max(qerr, fabsl(got[i] - dft[i]));
+          ASSERT_LE(qerr, 8 * kEps * std::max(1.0, ref_sum_abs(x.data(), s)));
+        }
+      }
+    }
+  }
+  RecordProperty("worst_leaf_stage_err_in_eps", std::to_string(worst));
+}
+
+TEST(Stages, LeafStagesAgreeWithRecurrenceStages) {
+  // The same butterflies with recurrence factors: equal to rounding, far
+  // closer than a wrong factor, index or sign would leave them.
+  const uint64_t seed = 2005;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  for (const LeafPath& path : leaf_paths()) {
+    for (int s : {64, 128}) {
+      for (Kind kind : {kPlain, kShifted}) {
+        SCOPED_TRACE(testing::Message() << path.name << " " << name(kind) << " s " << s);
+        const std::vector<double> x = ref_random(s, rng);
+        std::vector<double> a = x, b = x;
+        (kind == kPlain ? path.plain : path.shifted)(s, a.data());
+        apply(kind, s, b.data());
+        double d = 0;
+        for (int i = 0; i < s; ++i) d = std::max(d, std::fabs(a[i] - b[i]));
+        ASSERT_LE(d, 8 * kEps);
+      }
+    }
   }
 }
 
