@@ -33,10 +33,10 @@ struct Portable {
   static void stage_shifted_at(int s, double* a, double c, double sn) {
     cfft_stage_shifted_at(s, a, c, sn);
   }
-  static void leaf_stage_plain64(double* a) { leaf_stage_plain64_body<C2>(a); }
-  static void leaf_stage_shifted64(double* a) { leaf_stage_shifted64_body<C2>(a); }
-  static void leaf_stage_plain128(double* a) { leaf_stage_plain128_body<C2>(a); }
-  static void leaf_stage_shifted128(double* a) { leaf_stage_shifted128_body<C2>(a); }
+  static void leaf_stage_plain64(double* a) { cfft_leaf_stage_plain(64, a); }
+  static void leaf_stage_shifted64(double* a) { cfft_leaf_stage_shifted(64, a); }
+  static void leaf_stage_plain128(double* a) { cfft_leaf_stage_plain(128, a); }
+  static void leaf_stage_shifted128(double* a) { cfft_leaf_stage_shifted(128, a); }
   static void swap(int n, double* a) { bitrev_swap(n, a); }
   static void swap_conj(int n, double* a) { bitrev_swap_conj(n, a); }
   static void kernel16_plain(double* a) { cfft_kernel16_plain(a); }

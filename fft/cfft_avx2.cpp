@@ -38,10 +38,10 @@ struct Avx2 {
   static void stage_shifted_at(int s, double* a, double c, double sn) {
     stage_shifted_body<C4>(s, a, c, sn);
   }
-  static void leaf_stage_plain64(double* a) { leaf_stage_plain64_body<C4>(a); }
-  static void leaf_stage_shifted64(double* a) { leaf_stage_shifted64_body<C4>(a); }
-  static void leaf_stage_plain128(double* a) { leaf_stage_plain128_body<C4>(a); }
-  static void leaf_stage_shifted128(double* a) { leaf_stage_shifted128_body<C4>(a); }
+  static void leaf_stage_plain64(double* a) { cfft_leaf_stage_plain_avx2(64, a); }
+  static void leaf_stage_shifted64(double* a) { cfft_leaf_stage_shifted_avx2(64, a); }
+  static void leaf_stage_plain128(double* a) { cfft_leaf_stage_plain_avx2(128, a); }
+  static void leaf_stage_shifted128(double* a) { cfft_leaf_stage_shifted_avx2(128, a); }
   static void swap(int n, double* a) { bitrev_swap_avx2(n, a); }
   static void swap_conj(int n, double* a) { bitrev_swap_conj_avx2(n, a); }
   static void kernel16_plain(double* a) { kernel16_plain_body(a); }

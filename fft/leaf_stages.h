@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The quarter stages of the leaf blocks with literal factors, as entries of
-// their own for the tests; the walks inline the same bodies
-// (fft/leaf_stage_body.h).  Private to fft/ and its tests.
+// The quarter stages of the leaf blocks with literal factors
+// (fft/leaf_stage_body.h): the entries each tier's walk calls, and the tests
+// with them.  Private to fft/ and its tests.
 #pragma once
 
 // s = 64 or 128 doubles, in place: the same as cfft_stage_plain(s, a) resp.
