@@ -29,18 +29,18 @@
 
 #include "bench/fft/quad_reference.h"
 #include "fft/fft.h"
-#include "fft/fft_internal.h"
+#include "fft/cpu_tier.h"
 
 namespace {
 
 constexpr double kEps = 1.0 / 9007199254740992.0;  // 2^-53
 
-// The one place that picks real_dft's code path: portable = true runs the
-// portable path, false the CPU's own choice.  Returns whether the path asked
-// for runs (the wide one only where the CPU has it).
+// The one place that picks real_dft's code tier: portable = true runs the
+// portable tier, false the machine's best.  Returns whether the tier asked
+// for runs (a wide one only where the CPU has it).
 bool select_path(bool portable) {
-  fft_force_portable(portable);
-  return portable || fft_wide_path();
+  cpu_tier_force_portable(portable);
+  return portable || cpu_tier() != CPU_TIER_PORTABLE;
 }
 
 // Sums of squared errors and of squared exact values over a size's trials.
