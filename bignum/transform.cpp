@@ -7,13 +7,8 @@
 #include <cstring>
 
 #include "bignum/bignum_internal.h"
-#include "bignum/fatal.h"
 #include "bignum/round_run.h"
 #include "fft/cpu_tier.h"
-
-void transform_round_check(double worst) {
-  if (!(worst <= ROUND_LIMIT)) fatal_exit("error05\n");
-}
 
 int transform_length(int m) {
   assert(m >= 1 && m <= (1 << 30));

@@ -406,6 +406,31 @@ TEST_F(WholeRun, WrongDigitsAreNeverWritten) {
   expect_stopped(dir_, KXPI_FAULT_DIGIT_BINARY, "digit check error!\n");
 }
 
+#ifdef KXPI_ROUNDOFF_BEST_BINARY
+// The largest distance from an integer that any product of a sound run
+// reaches, on each tier: the margin every product keeps below ROUND_LIMIT
+// (0.25).  Recorded as a test property; a sound run stays at 0.125.
+TEST_F(WholeRun, LargestRoundOffDistanceOnEachTier) {
+  const struct {
+    const char* tier;
+    const char* binary;
+  } runs[] = {{"best", KXPI_ROUNDOFF_BEST_BINARY}, {"portable", KXPI_ROUNDOFF_PORTABLE_BINARY}};
+  for (const auto& t : runs) {
+    SCOPED_TRACE(t.tier);
+    RunOptions o;
+    o.binary = t.binary;
+    const ChildRun r = run_kxpi(dir_, o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(sha256_hex(read_file(dir_ / "kx_pi.txt")), PI_FILE_SHA256);
+    double largest = -1;
+    ASSERT_EQ(std::sscanf(r.err.c_str(), "largest round-off distance %lf", &largest), 1) << r.err;
+    RecordProperty(std::string("largest_roundoff_") + t.tier, std::to_string(largest));
+    EXPECT_GT(largest, 0.0);
+    EXPECT_LE(largest, 0.125);
+  }
+}
+#endif
+
 // 0.2 off in the same place: rounded away, the run is sound.
 TEST_F(WholeRun, RoundOffWithinTheLimitIsSound) {
   RunOptions o;
