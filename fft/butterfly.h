@@ -22,6 +22,14 @@ constexpr double kCos16 = 0.9807852804032304;      // cos(pi/16)
 constexpr double kSin16 = 0.19509032201612828;     // sin(pi/16)
 constexpr double kCos3_16 = 0.8314696123025452;    // cos(3 pi/16)
 constexpr double kSin3_16 = 0.5555702330196022;    // sin(3 pi/16)
+constexpr double kCos32 = 0.9951847266721969;     // cos(pi/32)
+constexpr double kSin32 = 0.0980171403295606;     // sin(pi/32)
+constexpr double kCos3_32 = 0.9569403357322088;   // cos(3 pi/32)
+constexpr double kSin3_32 = 0.2902846772544624;   // sin(3 pi/32)
+constexpr double kCos5_32 = 0.881921264348355;    // cos(5 pi/32)
+constexpr double kSin5_32 = 0.47139673682599764;  // sin(5 pi/32)
+constexpr double kCos7_32 = 0.773010453362737;    // cos(7 pi/32)
+constexpr double kSin7_32 = 0.6343932841636455;   // sin(7 pi/32)
 
 // v w = v lo + swap(v) nhi;   v (i conj w) = v (wi + i wr) = v hi + swap(v) nlo.
 template <class V>

@@ -15,6 +15,7 @@
 
 #include "fft/butterfly.h"
 #include "fft/complex2.h"
+#include "fft/sincos_pi.h"
 
 // Pair k at p = 2k and its mirror at q = n - 2k with twiddle (wr, wi):
 // x = Z[p] - conj Z[q], y = (wr + i wi) x, Z[p] -= y, Z[q] += conj y.
@@ -35,9 +36,14 @@ static inline void real_pair2(double* a, int p, int q, const CxFactor<V>& w) {
   cx_store(a + q, cx_reverse(zq + cx_conj(y)));
 }
 
-// The carried twiddles of one block: E = w(k+1), D = w(k) at the top of a step.
+// The carried twiddles of one block, as differences from its base value b =
+// w(K) (the twiddle at its boundary index): E - b = (er, ei) with E = w(k+1),
+// D - b = (dr, di) and D = (xr, xi) = b + (dr, di) with D = w(k) at the top of a
+// step.  The recurrence advances the differences, whose rounding errors are
+// far smaller than those of the twiddles themselves, so the twiddles do not
+// drift over a block: each is b plus its difference, rounded once.
 struct PairRun {
-  double er, ei, dr, di;
+  double br, bi, er, ei, dr, di, xr, xi;
 };
 
 // One pair pass with the twiddles (wr(k), wi(k)) (forward) or (wr(k), -wi(k))
@@ -52,28 +58,35 @@ struct PairRun {
 template <bool backward>
 static inline void real_pair_pass(int n, double* a) {
   auto sgn = [](double wi) { return backward ? -wi : wi; };
-  const double h = kPi / n;
-  const double sin_h = std::sin(h);
-  const double cos_h = std::cos(h);
-  const double c1 = 1 - 2 * sin_h * sin_h;  // cos(2 pi/n)
-  const double s1 = 2 * sin_h * cos_h;      // sin(2 pi/n)
+  const C2 hw = sincos_pi(1.0 / n);  // h = pi/n
+  const double sin_h = hw[1], cos_h = hw[0];
+  const double cm = -2 * sin_h * sin_h;  // cos(2 pi/n) - 1
+  const double s1 = 2 * sin_h * cos_h;   // sin(2 pi/n)
   const double sigma = 2 * s1;
   // A block starting at K: E = w(K), D = w(K - 1); at K = n/4, w(n/4) = 0.
+  // With r(K) = w(K) - 1/2 = (-hs, hc), w(K - 1) - w(K) = r(K) (cos(2 pi/n) - 1 - i sin(2 pi/n)).
   auto start = [&](int kb) {
-    if (kb == n / 4) return PairRun{0, 0, sin_h * sin_h, sin_h * cos_h};
-    const int g = 2 * kb;
-    const double hs = 0.5 * std::sin(h * g);
-    const double hc = 0.5 * std::cos(h * g);
-    return PairRun{0.5 - hs, hc, 0.5 - (hs * c1 - hc * s1), hs * s1 + hc * c1};
+    if (kb == n / 4) {
+      const double dr = sin_h * sin_h, di = sin_h * cos_h;
+      return PairRun{0, 0, 0, 0, dr, di, dr, di};
+    }
+    const C2 t = sincos_pi(2.0 * kb / n);  // angle 2 pi K/n
+    const double hs = 0.5 * t[1], hc = 0.5 * t[0];
+    const double br = 0.5 - hs, bi = hc;
+    const double dr = hc * s1 - hs * cm, di = hc * cm + hs * s1;
+    return PairRun{br, bi, 0, 0, dr, di, br + dr, bi + di};
   };
   // Pairs k (with D) and k - 1 (with E, moved from k + 1 to k - 1); then D moves to k - 2.
   auto step = [&](PairRun& r, int k) __attribute__((always_inline)) {
-    real_pair(a, 2 * k, n - 2 * k, r.dr, sgn(r.di));
-    r.er = r.er + sigma * r.di;
-    r.ei = r.ei + sigma * (0.5 - r.dr);
-    real_pair(a, 2 * k - 2, n - 2 * k + 2, r.er, sgn(r.ei));
-    r.dr = r.dr + sigma * r.ei;
-    r.di = r.di + sigma * (0.5 - r.er);
+    real_pair(a, 2 * k, n - 2 * k, r.xr, sgn(r.xi));
+    r.er = r.er + sigma * r.xi;
+    r.ei = r.ei + sigma * (0.5 - r.xr);
+    const double yr = r.br + r.er, yi = r.bi + r.ei;
+    real_pair(a, 2 * k - 2, n - 2 * k + 2, yr, sgn(yi));
+    r.dr = r.dr + sigma * yi;
+    r.di = r.di + sigma * (0.5 - yr);
+    r.xr = r.br + r.dr;
+    r.xi = r.bi + r.di;
   };
   PairRun ra = start(n / 4);
   int kb = n / 4;
@@ -81,7 +94,7 @@ static inline void real_pair_pass(int n, double* a) {
     const int kend = kb - 128 > 2 ? kb - 128 : 2;
     if (kend == 2) {
       for (int k = kb - 1; k - 1 >= kend; k -= 2) step(ra, k);
-      real_pair(a, 2, n - 2, ra.dr, sgn(ra.di));  // D holds w(1) here
+      real_pair(a, 2, n - 2, ra.xr, sgn(ra.xi));  // D holds w(1) here
       return;
     }
     const int kend2 = kend - 128 > 2 ? kend - 128 : 2;
@@ -91,7 +104,7 @@ static inline void real_pair_pass(int n, double* a) {
       if (k2 - 1 >= kend2) step(rb, k2);
     }
     if (kend2 == 2) {
-      real_pair(a, 2, n - 2, rb.dr, sgn(rb.di));
+      real_pair(a, 2, n - 2, rb.xr, sgn(rb.xi));
       return;
     }
     kb = kend2;

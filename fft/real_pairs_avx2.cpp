@@ -10,6 +10,7 @@
 
 #include "fft/fft_internal.h"
 #include "fft/pair_pass_body.h"
+#include "fft/sincos_pi.h"
 
 #include <cassert>
 
@@ -23,46 +24,56 @@ namespace {
 // identity as D and E, at twice the angle:
 //   r(k-2) = r(k+2) - 2 i sin(2 alpha) r(k),  alpha = 2 pi/n,
 // so W_next = W_prev - 2 i sin(2 alpha) W: one lane swap and one fused
-// multiply-add per two pairs, with no scalar chain between them.  The backward
-// pass carries conj r, which follows the same identity with the sign of the
-// step turned.  Restarts from the library every 128 pairs, as in the portable
-// walk (so no register is advanced more than 64 times).
+// multiply-add per two pairs, with no scalar chain between them.  As in the
+// portable walk the registers are carried as differences from the block's base
+// R = (r(K), r(K)), which the identity advances just the same (the step takes
+// the rotating values R + difference), so the twiddles do not drift.  The
+// backward pass carries conj r, which follows the same identity with the sign
+// of the step turned.  Restarts from the library every 128 pairs, as in the
+// portable walk (so no register is advanced more than 64 times).
 template <bool backward>
 void wide_pair_pass(int n, double* a) {
-  const double h = kPi / n;
-  const double sin_h = std::sin(h), cos_h = std::cos(h);
-  const double c1 = 1 - 2 * sin_h * sin_h;  // cos alpha
+  const C2 hw = sincos_pi(1.0 / n);  // h = pi/n
+  const double sin_h = hw[1], cos_h = hw[0];
+  const double cm = -2 * sin_h * sin_h;     // cos alpha - 1
   const double s1 = 2 * sin_h * cos_h;      // sin alpha
-  const double c2 = 1 - 2 * s1 * s1;        // cos 2 alpha
-  const double s2 = 2 * s1 * c1;            // sin 2 alpha
+  const double c2m = -2 * s1 * s1;          // cos 2 alpha - 1
+  const double s2 = 2 * s1 * (1 + cm);      // sin 2 alpha
   const double sg = backward ? -1.0 : 1.0;  // conj r: imaginary parts negated
   const double st = 2 * s2 * sg;
   const C4 step = {st, -st, st, -st};       // -2 i sin(2 alpha) r = 2 sin(2 alpha) (r.i, -r.r)
   const C4 half = {0.5, 0, 0.5, 0};
   auto cx = [&](double re, double im) { return C2{re, sg * im}; };
-  // Block from K: prev = (r(K), r(K+1)), cur = (r(K-2), r(K-1)).
+  // r(K) (rr, ri) turned by an angle with (cos - 1, sin) = (c, s), less r(K).
+  auto turn = [&](double rr, double ri, double c, double s) { return cx(rr * c - ri * s, rr * s + ri * c); };
+  // Block from K: base R = r(K); prev = (r(K), r(K+1)) - R, cur = (r(K-2), r(K-1)) - R.
   int kb = n / 4;
-  C4 prev = cx_pack_as<C4>(cx(-0.5, 0), cx(-0.5 * c1, -0.5 * s1));
-  C4 cur = cx_pack_as<C4>(cx(-0.5 * c2, 0.5 * s2), cx(-0.5 * c1, 0.5 * s1));
+  double rr = -0.5, ri = 0;
   for (;;) {
+    const C2 r0 = cx(rr, ri);
+    const C4 base = cx_pack_as<C4>(r0, r0);
+    const C4 wbase = base + half;
+    const C4 kc = cx_swap(base) * step;
+    C4 prev = cx_pack_as<C4>(C2{0, 0}, turn(rr, ri, cm, s1));
+    C4 cur = cx_pack_as<C4>(turn(rr, ri, c2m, -s2), turn(rr, ri, cm, -s1));
     const int kend = kb - 128 > 2 ? kb - 128 : 2;
     for (int k = kb - 1; k - 1 >= kend; k -= 2) {
-      real_pair2<C4>(a, 2 * k - 2, n - 2 * k, cx_factor(cur + half));
-      const C4 next = (C4)_mm256_fmadd_pd((__m256d)cx_swap(cur), (__m256d)step, (__m256d)prev);
+      real_pair2<C4>(a, 2 * k - 2, n - 2 * k, cx_factor(wbase + cur));
+      const C4 next = (C4)_mm256_fmadd_pd((__m256d)cx_swap(cur), (__m256d)step, (__m256d)(prev + kc));
       prev = cur;
       cur = next;
     }
-    if (kend == 2) break;
+    if (kend == 2) {
+      // cur = (r(0), r(1)) - R: pair 1 with the high value.
+      const C4 w = wbase + cur;
+      real_pair(a, 2, n - 2, w[2], w[3]);
+      return;
+    }
     kb = kend;
-    const int g = 2 * kb;
-    const double hs = 0.5 * std::sin(h * g), hc = 0.5 * std::cos(h * g);
-    // r(K) = (-hs, hc) turned by +alpha, -alpha and -2 alpha.
-    prev = cx_pack_as<C4>(cx(-hs, hc), cx(-hs * c1 - hc * s1, hc * c1 - hs * s1));
-    cur = cx_pack_as<C4>(cx(-hs * c2 + hc * s2, hc * c2 + hs * s2), cx(-hs * c1 + hc * s1, hc * c1 + hs * s1));
+    const C2 t = sincos_pi(2.0 * kb / n);  // angle 2 pi K/n
+    rr = -0.5 * t[1];
+    ri = 0.5 * t[0];
   }
-  // cur = (r(0), r(1)): pair 1 with the high value.
-  const C2 w1 = C2{cur[2], cur[3]} + C2{0.5, 0};
-  real_pair(a, 2, n - 2, w1[0], w1[1]);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "fft/butterfly.h"
 #include "fft/complex2.h"
+#include "fft/sincos_pi.h"
 
 // ---- Butterflies at p0 = x + 2k; d = 2q is the quarter length in doubles ----
 
@@ -106,6 +107,8 @@ static inline void shifted_bfly_mirrored(double* pk, double* pm, int d, const Sh
 // ---- Factor helpers ----
 
 // (cr, ci) -> the value at three times its angle: (cr - t ci, t cr - ci), t = 4 ci cr.
+// Used for small angles only (the step of the triple sequences), where it is
+// accurate to an ulp.
 static inline C2 triple_angle(C2 c) {
   const double cr = c[0], ci = c[1];
   const double t = 4 * ci * cr;
@@ -130,66 +133,206 @@ static inline CxFactor<V> factor_of(C2 a, C2 b) {
     return cx_factor(cx_pack_as<V>(a, b));
 }
 
+// ---- Factor runs ----
+//
+// The factors of a stage come in runs of indices K+1 ... K+R (stage_run); each
+// run restarts every sequence from its value at K, from the library
+// (sincos_pi) or, where K is a multiple of L8/4, from the literals below, the
+// same values correctly rounded.  Blocks of 1024 and 2048 doubles run R = L8/4
+// (16 and 32), so all their restarts fall on literals; smaller blocks have one
+// run; larger ones R = 64 (4096 doubles) and 128.
+//
+// Within a run of a block of 4096 doubles or more a sequence X_k = X_K e^{i
+// (k-K) alpha} is carried as its difference from the base b = X_K: the
+// recurrence advances the difference, X_{k+2} - b = (X_k - b) + i sigma
+// X_{k+1} (sigma = 2 sin alpha), and each factor is formed as b plus it.  A
+// run turns its factors by at most 0.6 radian, so the differences are small,
+// their rounding errors are small too and do not add up over the run's 32 or
+// 64 steps the way those of the values would: the factors stay within about an
+// ulp of the exact ones.  The shorter runs of smaller blocks carry the values
+// themselves (based = false), at the cost of the plain recurrence.
+template <bool based>
+struct FactorSeq {
+  C2 b, de, dd;  // base (based only); E - b, D - b (E, D without a base)
+  C2 xd;         // D's value, b + dd
+};
+
+// Run start from the values v at K (E) and dv at K + 1 (D).
+template <bool based>
+static inline FactorSeq<based> seq_start(C2 v, C2 dv) {
+  FactorSeq<based> f;
+  if constexpr (based) {
+    f.b = v;
+    f.de = C2{0, 0};
+    f.dd = dv - v;
+  } else {
+    f.de = v;
+    f.dd = dv;
+  }
+  f.xd = dv;
+  return f;
+}
+// The same from v alone and the step inc = (cos alpha - 1, sin alpha): D = v + v inc.
+template <bool based>
+static inline FactorSeq<based> seq_restart(C2 v, C2 inc) {
+  const C2 t = cx_mul(v, cx_factor(inc));
+  FactorSeq<based> f;
+  if constexpr (based) {
+    f.b = v;
+    f.de = C2{0, 0};
+    f.dd = t;
+  } else {
+    f.de = v;
+    f.dd = v + t;
+  }
+  f.xd = v + t;
+  return f;
+}
+// E from k-1 to k+1 with D (at k); returns E's value.  step = (-sigma, sigma).
+template <class V, bool based>
+static inline C2 seq_advance_e(FactorSeq<based>& f, C2 step) {
+  f.de = cx_advance<V>(f.de, f.xd, step);
+  if constexpr (based)
+    return f.b + f.de;
+  else
+    return f.de;
+}
+// D from k to k+2 with E's value xe (at k+1).
+template <class V, bool based>
+static inline void seq_advance_d(FactorSeq<based>& f, C2 xe, C2 step) {
+  f.dd = cx_advance<V>(f.dd, xe, step);
+  if constexpr (based)
+    f.xd = f.b + f.dd;
+  else
+    f.xd = f.dd;
+}
+
+// Run length for a block whose quarter has its middle at L8 = l8 (s/16).
+static inline int stage_run(int l8) {
+  return l8 >= 512 ? 128 : l8 >= 256 ? 64 : l8 >= 64 ? l8 / 4 : l8;
+}
+
+// cos and sin of j pi/32: the literals of fft/butterfly.h.
+
+// Plain stage: w^K and w^3K, w^k at the angle pi r, r = 2K unit.  At K = j L8/4
+// (j = 1, 2, 3) the angles are j pi/16 and 3j pi/16.
+static inline void plain_restart(int kb, int l8, double unit, C2* w1, C2* w3) {
+  if ((4 * kb & (l8 - 1)) == 0) {  // K = j L8/4; l8 is a power of two
+    if (4 * kb == l8) {
+      *w1 = C2{kCos16, kSin16};
+      *w3 = C2{kCos3_16, kSin3_16};
+    } else if (2 * kb == l8) {
+      *w1 = C2{kCos8, kSin8};
+      *w3 = C2{kSin8, kCos8};
+    } else {
+      *w1 = C2{kCos3_16, kSin3_16};
+      *w3 = C2{-kSin16, kCos16};  // 9 pi/16
+    }
+    return;
+  }
+  const double r = 2 * kb * unit;
+  *w1 = sincos_pi(r);
+  *w3 = sincos_pi(3 * r);
+}
+
+// Shifted stage: u^K, omega u^K, u^3K, omega^3 u^3K at pi r, pi (r + 1/4),
+// 3 pi r, pi (3r + 3/4), r = 2K unit.  At K = j L8/4: j pi/32, j pi/32 + pi/4,
+// 3j pi/32, 3j pi/32 + 3 pi/4.
+static inline void shifted_restart(int kb, int l8, double unit, C2* u, C2* v, C2* u3, C2* v3) {
+  if ((4 * kb & (l8 - 1)) == 0) {  // K = j L8/4; l8 is a power of two
+    if (4 * kb == l8) {
+      *u = C2{kCos32, kSin32};
+      *v = C2{kSin7_32, kCos7_32};    // 9 pi/32
+      *u3 = C2{kCos3_32, kSin3_32};
+      *v3 = C2{-kCos5_32, kSin5_32};  // 27 pi/32
+    } else if (2 * kb == l8) {
+      *u = C2{kCos16, kSin16};
+      *v = C2{kSin3_16, kCos3_16};    // 5 pi/16
+      *u3 = C2{kCos3_16, kSin3_16};
+      *v3 = C2{-kCos16, kSin16};      // 15 pi/16
+    } else {
+      *u = C2{kCos3_32, kSin3_32};
+      *v = C2{kSin5_32, kCos5_32};    // 11 pi/32
+      *u3 = C2{kSin7_32, kCos7_32};   // 9 pi/32
+      *v3 = C2{-kCos32, -kSin32};     // 33 pi/32
+    }
+    return;
+  }
+  const double r = 2 * kb * unit;
+  *u = sincos_pi(r);
+  *v = sincos_pi(r + 0.25);
+  *u3 = sincos_pi(3 * r);
+  *v3 = sincos_pi(3 * r + 0.75);
+}
+
 // ---- Plain stage, shared by the conjugating variant ----
 
-// The first factor (c1, s1) = (cos 2e, sin 2e) of a stage of s doubles: one
-// index step is 2e, e = (pi/2)/(s/4) for a plain stage, (pi/2)/(s/2) for a
-// shifted one.
-static inline double stage_base_angle(int s, bool shifted) {
-  return shifted ? kHalfPi / (s / 2) : kHalfPi / (s / 4);
-}
+// The factors of a stage of s doubles at double offset g = 2k are at the angle
+// e g, e = (pi/2)/(s/4) for a plain stage, (pi/2)/(s/2) for a shifted one:
+// e g = pi r with r = g * stage_angle_unit(s, shifted), exact.
+static inline double stage_angle_unit(int s, bool shifted) { return shifted ? 1.0 / s : 2.0 / s; }
+// The first factor (c1, s1) = (cos 2e, sin 2e): one index step.
 static inline void stage_first_factor(int s, bool shifted, double* c1, double* s1) {
-  const double e = stage_base_angle(s, shifted);
-  *c1 = std::cos(2 * e);
-  *s1 = std::sin(2 * e);
+  const C2 w = sincos_pi(2 * stage_angle_unit(s, shifted));
+  *c1 = w[0];
+  *s1 = w[1];
 }
 
-template <class V, bool conj>
-static inline void stage_plain_body(int s, double* x, double c1, double s1) {
+template <class V, bool conj, bool based>
+static inline void stage_plain_runs(int s, double* x, double c1, double s1) {
   const int d = s / 4;     // quarter length in doubles
   const int q = s / 8;     // quarter length in complex values
   const int l8 = s / 16;   // middle of the quarter
   plain_bfly_one<conj>(x, d);
 
-  const double e = stage_base_angle(s, false);
+  const double unit = stage_angle_unit(s, false);
   const double t1 = 4 * s1 * c1;
   const double sig1 = 2 * s1;
   const double sig3 = 2 * (t1 * c1 - s1);
-  // E: index k-1 (then k+1), D: index k, for w^k (1) and w^3k (3), as (re, im).
+  // One step of w^k and of w^3k less 1: (cos - 1, sin) of 2e and 6e.
+  const C2 inc1 = {c1 - 1, s1}, inc3 = triple_angle(C2{c1, s1}) - C2{1, 0};
   // cx_advance(X, Y, (-sig, sig)) = (X.r - sig Y.i, X.i + sig Y.r): the recurrence step.
   const C2 step1 = {-sig1, sig1}, step3 = {-sig3, sig3};
-  C2 e1 = {1, 0}, e3 = {1, 0}, d1 = {c1, s1}, d3 = triple_angle(d1);
+  const int run = stage_run(l8);
+  // w^k (1) and w^3k (3): E at index k-1 (then k+1), D at index k.
+  const C2 w1 = {c1, s1};
+  FactorSeq<based> f1 = seq_start<based>(C2{1, 0}, w1), f3 = seq_start<based>(C2{1, 0}, triple_angle(w1));
   int kb = 0;
   for (;;) {
-    const int kend = kb + 64 < l8 - 2 ? kb + 64 : l8 - 2;
+    const int kend = kb + run < l8 - 2 ? kb + run : l8 - 2;
     for (int k = kb + 1; k < kend; k += 2) {
-      e1 = cx_advance<V>(e1, d1, step1);
-      e3 = cx_advance<V>(e3, d3, step3);
+      const C2 xe1 = seq_advance_e<V, based>(f1, step1), xe3 = seq_advance_e<V, based>(f3, step3);
       if constexpr (sizeof(V) == sizeof(C2)) {
-        const CxFactor<C2> fd1 = cx_factor(d1), fd3 = cx_factor(d3);
-        const CxFactor<C2> fe1 = cx_factor(e1), fe3 = cx_factor(e3);
+        const CxFactor<C2> fd1 = cx_factor(f1.xd), fd3 = cx_factor(f3.xd);
+        const CxFactor<C2> fe1 = cx_factor(xe1), fe3 = cx_factor(xe3);
         plain_bfly_mirrored<C2, conj>(x + 2 * k, x + 2 * (q - k), d, fd1, fd3, fd1, fd3);
         plain_bfly_mirrored<C2, conj>(x + 2 * k + 2, x + 2 * (q - k - 1), d, fe1, fe3, fe1, fe3);
       } else {
-        plain_bfly_mirrored<V, conj>(x + 2 * k, x + 2 * (q - k - 1), d, factor_of<V>(d1, e1),
-                                     factor_of<V>(d3, e3), factor_of<V>(e1, d1),
-                                     factor_of<V>(e3, d3));
+        plain_bfly_mirrored<V, conj>(x + 2 * k, x + 2 * (q - k - 1), d, factor_of<V>(f1.xd, xe1),
+                                     factor_of<V>(f3.xd, xe3), factor_of<V>(xe1, f1.xd),
+                                     factor_of<V>(xe3, f3.xd));
       }
-      d1 = cx_advance<V>(d1, e1, step1);
-      d3 = cx_advance<V>(d3, e3, step3);
+      seq_advance_d<V, based>(f1, xe1, step1);
+      seq_advance_d<V, based>(f3, xe3, step3);
     }
     if (kend == l8 - 2) break;
     kb = kend;
-    const double g = 2 * kb;
-    const double ck = std::cos(e * g), sk = std::sin(e * g);
-    e1 = C2{ck, sk};
-    e3 = triple_angle(e1);
-    d1 = C2{c1 * ck - s1 * sk, c1 * sk + s1 * ck};
-    d3 = triple_angle(d1);
+    C2 w1, w3;
+    plain_restart(kb, l8, unit, &w1, &w3);
+    f1 = seq_restart<based>(w1, inc1);
+    f3 = seq_restart<based>(w3, inc3);
   }
-  const CxFactor<C2> fd1 = cx_factor(d1), fd3 = cx_factor(d3);
+  const CxFactor<C2> fd1 = cx_factor(f1.xd), fd3 = cx_factor(f3.xd);
   plain_bfly_mirrored<C2, conj>(x + 2 * (l8 - 1), x + 2 * (l8 + 1), d, fd1, fd3, fd1, fd3);
   plain_bfly_omega<conj>(x + 2 * l8, d);
+}
+
+template <class V, bool conj>
+static inline void stage_plain_body(int s, double* x, double c1, double s1) {
+  if (s >= 4096)  // L8 >= 256: runs with a base
+    stage_plain_runs<V, conj, true>(s, x, c1, s1);
+  else
+    stage_plain_runs<V, conj, false>(s, x, c1, s1);
 }
 
 // ---- Shifted stage ----
@@ -200,8 +343,8 @@ static inline ShiftedFactors<V> shifted_factors(C2 u0, C2 v0, C2 u30, C2 v30, C2
   return {factor_of<V>(u0, u1), factor_of<V>(v0, v1), factor_of<V>(u30, u31), factor_of<V>(v30, v31)};
 }
 
-template <class V>
-static inline void stage_shifted_body(int s, double* x, double c1, double s1) {
+template <class V, bool based>
+static inline void stage_shifted_runs(int s, double* x, double c1, double s1) {
   const int d = s / 4;
   const int q = s / 8;
   const int l8 = s / 16;
@@ -212,24 +355,26 @@ static inline void stage_shifted_body(int s, double* x, double c1, double s1) {
     store4(x, d, y);
   }
 
-  const double e = stage_base_angle(s, true);
+  const double unit = stage_angle_unit(s, true);
   const double t1 = 4 * s1 * c1;
   const double sig1 = 2 * s1;
   const double sig3 = 2 * (t1 * c1 - s1);
-  // Sequences u^k (u), omega u^k (v), u^3k (u3), omega^3 u^3k (v3) as (re, im);
-  // E and D and the recurrence step as in the plain stage.
+  const C2 inc1 = {c1 - 1, s1}, inc3 = triple_angle(C2{c1, s1}) - C2{1, 0};
   const C2 step1 = {-sig1, sig1}, step3 = {-sig3, sig3};
-  C2 eu = {1, 0}, ev = {kSqrtHalf, kSqrtHalf}, eu3 = {1, 0}, ev3 = {-kSqrtHalf, kSqrtHalf};
-  C2 du = {c1, s1}, du3 = triple_angle(du);
-  C2 dv = rotate_omega(du), dv3 = rotate_omega3(du3);
+  const int run = stage_run(l8);
+  // Sequences u^k (u), omega u^k (v), u^3k (u3), omega^3 u^3k (v3), as in the plain stage.
+  const C2 u1 = {c1, s1}, u31 = triple_angle(u1);
+  FactorSeq<based> fu = seq_start<based>(C2{1, 0}, u1);
+  FactorSeq<based> fv = seq_start<based>(C2{kSqrtHalf, kSqrtHalf}, rotate_omega(u1));
+  FactorSeq<based> fu3 = seq_start<based>(C2{1, 0}, u31);
+  FactorSeq<based> fv3 = seq_start<based>(C2{-kSqrtHalf, kSqrtHalf}, rotate_omega3(u31));
   int kb = 0;
   for (;;) {
-    const int kend = kb + 64 < l8 - 2 ? kb + 64 : l8 - 2;
+    const int kend = kb + run < l8 - 2 ? kb + run : l8 - 2;
     for (int k = kb + 1; k < kend; k += 2) {
-      eu = cx_advance<V>(eu, du, step1);
-      ev = cx_advance<V>(ev, dv, step1);
-      eu3 = cx_advance<V>(eu3, du3, step3);
-      ev3 = cx_advance<V>(ev3, dv3, step3);
+      const C2 eu = seq_advance_e<V, based>(fu, step1), ev = seq_advance_e<V, based>(fv, step1);
+      const C2 eu3 = seq_advance_e<V, based>(fu3, step3), ev3 = seq_advance_e<V, based>(fv3, step3);
+      const C2 du = fu.xd, dv = fv.xd, du3 = fu3.xd, dv3 = fv3.xd;
       if constexpr (sizeof(V) == sizeof(C2)) {
         const ShiftedFactors<C2> fd = shifted_factors<C2>(du, dv, du3, dv3, du, dv, du3, dv3);
         const ShiftedFactors<C2> fe = shifted_factors<C2>(eu, ev, eu3, ev3, eu, ev, eu3, ev3);
@@ -240,24 +385,21 @@ static inline void stage_shifted_body(int s, double* x, double c1, double s1) {
                                  shifted_factors<V>(du, dv, du3, dv3, eu, ev, eu3, ev3),
                                  shifted_factors<V>(eu, ev, eu3, ev3, du, dv, du3, dv3));
       }
-      du = cx_advance<V>(du, eu, step1);
-      dv = cx_advance<V>(dv, ev, step1);
-      du3 = cx_advance<V>(du3, eu3, step3);
-      dv3 = cx_advance<V>(dv3, ev3, step3);
+      seq_advance_d<V, based>(fu, eu, step1);
+      seq_advance_d<V, based>(fv, ev, step1);
+      seq_advance_d<V, based>(fu3, eu3, step3);
+      seq_advance_d<V, based>(fv3, ev3, step3);
     }
     if (kend == l8 - 2) break;
     kb = kend;
-    const double g = 2 * kb;
-    const double ck = std::cos(e * g), sk = std::sin(e * g);
-    eu = C2{ck, sk};
-    eu3 = triple_angle(eu);
-    ev = rotate_omega(eu);
-    ev3 = rotate_omega3(eu3);
-    du = C2{c1 * ck - s1 * sk, c1 * sk + s1 * ck};
-    du3 = triple_angle(du);
-    dv = rotate_omega(du);
-    dv3 = rotate_omega3(du3);
+    C2 u, v, u3, v3;
+    shifted_restart(kb, l8, unit, &u, &v, &u3, &v3);
+    fu = seq_restart<based>(u, inc1);
+    fv = seq_restart<based>(v, inc1);
+    fu3 = seq_restart<based>(u3, inc3);
+    fv3 = seq_restart<based>(v3, inc3);
   }
+  const C2 du = fu.xd, dv = fv.xd, du3 = fu3.xd, dv3 = fv3.xd;
   const ShiftedFactors<C2> fd = shifted_factors<C2>(du, dv, du3, dv3, du, dv, du3, dv3);
   shifted_bfly_mirrored<C2>(x + 2 * (l8 - 1), x + 2 * (l8 + 1), d, fd, fd);
   // Index L8: u^L8 = e^{i pi/8}, omega u^L8 = u^3L8 = e^{3i pi/8}, omega^3 u^3L8 = e^{9i pi/8}.
@@ -266,4 +408,12 @@ static inline void stage_shifted_body(int s, double* x, double c1, double s1) {
   shifted_bfly(z[0], z[1], z[2], z[3], cx_factor(C2{kCos8, kSin8}), cx_factor(C2{kSin8, kCos8}),
                cx_factor(C2{kSin8, kCos8}), cx_factor(C2{-kCos8, -kSin8}), y);
   store4(x + 2 * l8, d, y);
+}
+
+template <class V>
+static inline void stage_shifted_body(int s, double* x, double c1, double s1) {
+  if (s >= 4096)
+    stage_shifted_runs<V, true>(s, x, c1, s1);
+  else
+    stage_shifted_runs<V, false>(s, x, c1, s1);
 }

@@ -15,9 +15,11 @@
 // Factors.  Every factor sequence X_k = X_0 e^{i k alpha} is advanced by the
 // exact two-term identity X_{k+2} = X_k + 2 i sin(alpha) X_{k+1}, as two
 // interleaved values: E at even and D at odd distance from the start of a run.
-// A run covers at most 64 indices; the next one restarts E and D from the
-// library sine and cosine, so no value is advanced more than 32 times.
-// Triple-angle values come from (c, s) -> (c - t s, t c - s), t = 4 s c.
+// A run covers at most 128 indices; the next one restarts every sequence at its
+// own angle, from the library sine and cosine with the angle split around pi
+// (fft/sincos_pi.h) or from literals where the angle is a multiple of pi/32,
+// and runs of large blocks carry differences from their start values, so the
+// factors stay within about an ulp (fft/stage_body.h).
 //
 // Visiting order.  Index 0 first (factors 1 and omega).  Runs then go up from
 // k = 1 to L8 - 2, L8 = M/8, two indices per step; each step also does the

@@ -56,6 +56,51 @@ TEST(RealDft, MatchesNaiveDftBothDirections) {
   RecordProperty("worst_err_over_log2n_eps_norm2", std::to_string(worst));
 }
 
+TEST(RealDft, RmsErrorWithinBoundOnEveryPath) {
+  // Relative rms error against the long-double DFT, in units of 2^-53:
+  //   sqrt(sum (got - exact)^2 / sum exact^2) / 2^-53 <= 0.8 sqrt(log2 n),
+  // over 6 random inputs per size and direction, on every code path the
+  // machine has.  Seen: at most 0.73 sqrt(log2 n); the factors of the earlier
+  // recurrence (restarts by angle addition and the triple-angle formula,
+  // values carried over whole runs) gave 0.82 to 0.93, over the bound in 10
+  // of these 12 cases.
+  constexpr double kUnit = DBL_EPSILON / 2;
+  constexpr double kC = 0.8;
+  const uint64_t seed = 20250115;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<bool> portable_runs = {true};
+  if (cpu_tier_best() != CPU_TIER_PORTABLE) portable_runs.push_back(false);
+  double worst = 0;
+  for (bool portable : portable_runs) {
+    for (int n : {1024, 2048, 4096}) {
+      for (int sign : {+1, -1}) {
+        SCOPED_TRACE(testing::Message() << (portable ? "portable" : "wide") << " n " << n << " sign " << sign);
+        long double err2 = 0, ref2 = 0;
+        for (int rep = 0; rep < 6; ++rep) {
+          const std::vector<double> x = ref_random(n, rng);
+          const std::vector<long double> want =
+              sign > 0 ? ref_real_forward(n, x.data()) : ref_real_backward(n, x.data());
+          std::vector<double> a = x;
+          cpu_tier_force_portable(portable);
+          real_dft(n, sign, a.data());
+          cpu_tier_force_portable(false);
+          for (int i = 0; i < n; ++i) {
+            const long double d = a[i] - want[i];
+            err2 += d * d;
+            ref2 += want[i] * want[i];
+          }
+        }
+        const double rms = static_cast<double>(sqrtl(err2 / ref2)) / kUnit;
+        const double ratio = rms / std::sqrt(static_cast<double>(ref_log2(n)));
+        worst = std::max(worst, ratio);
+        EXPECT_LE(ratio, kC) << "rms error " << rms << " x 2^-53";
+      }
+    }
+  }
+  RecordProperty("worst_rms_err_over_sqrt_log2n_units", std::to_string(worst));
+}
+
 TEST(RealDft, ClosedFormsOfTwoAndFour) {
   // Small integers: every sum is exact.
   double a2[2] = {3, 5};

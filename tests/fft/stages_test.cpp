@@ -89,11 +89,13 @@ TEST(Stages, MatchButterflyFormulas) {
       Guarded g(x);
       apply(kind, s, g.data());
       ASSERT_TRUE(g.guards_intact());
-      // Inputs are below 1 in magnitude, outputs below 4 sqrt 2; a factor carried
-      // through 32 recurrence steps stays within a few eps.
+      // Inputs are below 1 in magnitude, outputs below 4 sqrt 2; the factors stay
+      // within about an ulp of the exact ones.  Seen: 5.4 eps; factors restarted
+      // by angle addition and the triple-angle formula and carried as values
+      // over runs of 64 reached 14.7 eps.
       const double err = static_cast<double>(ref_max_err(g.data(), want));
       worst = std::max(worst, err / kEps);
-      ASSERT_LE(err, 24 * kEps);
+      ASSERT_LE(err, 8 * kEps);
     }
   }
   RecordProperty("worst_stage_err_in_eps", std::to_string(worst));
