@@ -131,9 +131,11 @@ awk -v sections="$scratch/sections" '
     shown = 0
     next
   }
-  /^ *[0-9a-f]+:\t/ {
+  # An instruction: "<address>:" then blanks (GNU objdump a tab, llvm-objdump
+  # spaces and a tab), the mnemonic and its operands.
+  /^ *[0-9a-f]+:[ \t]/ {
     if (exempt) next
-    split($0, part, "\t"); ins = part[2]
+    ins = $0; sub(/^ *[0-9a-f]+:[ \t]+/, "", ins); gsub(/\t/, " ", ins)
     nw = split(ins, w, " "); k = 1
     while (k < nw && (w[k] in prefix)) k++
     m = w[k]; ops = ""
