@@ -32,8 +32,8 @@ void exact_mul_school_small(const ExactNum* a, const ExactNum* b, ExactNum* dst)
 // Columns in doubles, the reference, carried by exact_school_carry.  Uses scratch[0 .. la+lb].
 void exact_mul_school_portable(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 #ifdef KXPI_TIER_AVX2
-// The same columns with AVX2 and FMA, carried by exact_carry_run_avx2 from 32
-// places on and by an integer chain of its own below.  Uses scratch[1 .. la+lb].
+// The same columns with AVX2 and FMA, held in registers and carried by the steps
+// of bignum/exact_school_avx2.h.  Uses no scratch.
 void exact_mul_school_avx2(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 #endif
 // The portable columns' carry pass: columns col[1 .. n] (column 1 empty) into
