@@ -21,9 +21,11 @@ inline bool same_or_separate(const void* a, size_t a_bytes, const void* b, size_
 
 // dst := a * b by schoolbook columns; for la + lb < SCHOOL_MAX.  Chooses one
 // of the three below: small for la + lb <= SCHOOL_SMALL_MAX, else the tier's
-// columns.  All give the same limbs.
+// columns (on the portable tier integer columns like the small ones up to
+// SCHOOL_INTEGER_MAX).  All give the same limbs.
 void exact_mul_school(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 constexpr int SCHOOL_SMALL_MAX = 8;
+constexpr int SCHOOL_INTEGER_MAX = 32;
 // Products with la + lb below this take the schoolbook columns: every column
 // then stays below (SCHOOL_MAX / 2) * 99999^2 < 2^53, exact in a double.
 constexpr int SCHOOL_MAX = 150;

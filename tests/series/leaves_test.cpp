@@ -272,6 +272,11 @@ TEST(Ipow, PowersOfTen) {
   } cases[] = {{10, 0, 1}, {10, 1, 10}, {10, 4, 10000}, {10, 7, 10000000}, {10, 9, 1000000000},
                {10, -1, 1}, {10, -5, 1}, {3, 5, 243}, {2, 30, 1 << 30}};
   for (const auto& c : cases) EXPECT_EQ(ipow(c.base, c.e), c.want) << c.base << "^" << c.e;
+  // Every power of ten that fits 32 bits, and the bases beside 10 around it.
+  int64_t p = 1;
+  for (int e = 0; e <= 9; ++e, p *= 10) EXPECT_EQ(ipow(10, e), p) << "10^" << e;
+  EXPECT_EQ(ipow(9, 9), 387420489);
+  EXPECT_EQ(ipow(11, 8), 214358881);
 }
 
 }  // namespace
