@@ -26,8 +26,10 @@
 // MAX, carried in integers too: the quotient by 100000 is a multiplication and
 // a shift, so the chain from place to place is shorter than the double step's.
 // The values are the same, since that step is exact on integer columns of this size.
+// Each class is a function of its own, called from exact_mul_school: inlined
+// there, its frame would be set up on every call, the wide tier's too.
 template <int MAX>
-static inline void school_integer(const ExactNum* a, const ExactNum* b, ExactNum* dst) {
+[[gnu::noinline]] static void school_integer(const ExactNum* a, const ExactNum* b, ExactNum* dst) {
   const int la = a[0], lb = b[0], n = la + lb;
   assert(la >= 1 && lb >= 1 && n <= MAX);
   uint64_t col[MAX + 1] = {};
