@@ -29,10 +29,16 @@ namespace {
 // R = (r(K), r(K)), which the identity advances just the same (the step takes
 // the rotating values R + difference), so the twiddles do not drift.  The
 // backward pass carries conj r, which follows the same identity with the sign
-// of the step turned.  Restarts from the library every 128 pairs, as in the
-// portable walk (so no register is advanced more than 64 times).
-template <bool backward>
-void wide_pair_pass(int n, double* a) {
+// of the step turned: every value it carries is the exact conjugate of the
+// forward one (sign changes are exact, and a fused multiply-add of negated
+// operands is the negated one).  Restarts from the library every 128 pairs, as
+// in the portable walk (so no register is advanced more than 64 times).
+//
+// pair2(p, q, W) is called for the registers of pairs k - 1, k at p = 2k - 2
+// and their mirrors at q = n - 2k, W = (w(k-1), w(k)) (conjugated backward);
+// pair1(p, q, wr, wi) for pair 1 at the end.  n >= 8.
+template <bool backward, class Pair2, class Pair1>
+inline void wide_pair_walk(int n, Pair2 pair2, Pair1 pair1) {
   const C2 hw = sincos_pi(1.0 / n);  // h = pi/n
   const double sin_h = hw[1], cos_h = hw[0];
   const double cm = -2 * sin_h * sin_h;     // cos alpha - 1
@@ -58,7 +64,7 @@ void wide_pair_pass(int n, double* a) {
     C4 cur = cx_pack_as<C4>(turn(rr, ri, c2m, -s2), turn(rr, ri, cm, -s1));
     const int kend = kb - 128 > 2 ? kb - 128 : 2;
     for (int k = kb - 1; k - 1 >= kend; k -= 2) {
-      real_pair2<C4>(a, 2 * k - 2, n - 2 * k, cx_factor(wbase + cur));
+      pair2(2 * k - 2, n - 2 * k, wbase + cur);
       const C4 next = (C4)_mm256_fmadd_pd((__m256d)cx_swap(cur), (__m256d)step, (__m256d)(prev + kc));
       prev = cur;
       cur = next;
@@ -66,7 +72,7 @@ void wide_pair_pass(int n, double* a) {
     if (kend == 2) {
       // cur = (r(0), r(1)) - R: pair 1 with the high value.
       const C4 w = wbase + cur;
-      real_pair(a, 2, n - 2, w[2], w[3]);
+      pair1(2, n - 2, w[2], w[3]);
       return;
     }
     kb = kend;
@@ -74,6 +80,13 @@ void wide_pair_pass(int n, double* a) {
     rr = -0.5 * t[1];
     ri = 0.5 * t[0];
   }
+}
+
+template <bool backward>
+void wide_pair_pass(int n, double* a) {
+  wide_pair_walk<backward>(
+      n, [a](int p, int q, C4 w) __attribute__((always_inline)) { real_pair2<C4>(a, p, q, cx_factor(w)); },
+      [a](int p, int q, double wr, double wi) { real_pair(a, p, q, wr, wi); });
 }
 
 }  // namespace
