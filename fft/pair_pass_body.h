@@ -4,7 +4,9 @@
 // fft/real_dft.cpp runs the pass with one value per register, and
 // fft/real_pairs_avx2.cpp runs the two-value pair step (real_pair2) under its
 // own twiddle walk, its products fused (cx_mul of fft/complex4.h), so the
-// results agree to rounding.
+// results agree to rounding.  The last section is the pair arithmetic of the
+// product passes (fft/real_conv.h), which do both pair passes and the pointwise
+// product in one.
 //
 // With two values per register, the step's pairs k - 1 and k are one register
 // (doubles 2k-2 .. 2k+1) with the twiddles (E, D), and their mirrors the
@@ -129,4 +131,86 @@ static inline void real_pair_pass(int n, double* a) {
   real_pair_walk(n, [a, n](int k, double wr, double wi) __attribute__((always_inline)) {
     real_pair(a, 2 * k, n - 2 * k, wr, backward ? -wi : wi);
   });
+}
+
+// ---- Pair passes fused with the pointwise product ----
+//
+// A convolution through the real DFT runs, between the complex transforms, the
+// forward pair pass of each operand, the pointwise product of the two packed
+// spectra and the backward pair pass: three passes over the arrays.  All three
+// work pair by pair, on the places p = 2k and q = n - 2k with w(k) forward and
+// conj w(k) backward, and the product touches each place alone, so one pass
+// can do all of it on the values in registers: the same operations on every
+// value, hence the same doubles as the separate passes.  The real ends (doubles
+// 0 and 1) and the middle value (n/2), which the pair passes leave to the
+// folds of real_dft or untouched, are done apart.
+
+// x y as the pointwise product of the packed spectra forms it,
+// (xr yr - xi yi, xi yr + xr yi), each product rounded before the sum: plain
+// vector operations, which the build never contracts (not cx_mul, which the
+// wide vocabulary fuses).  With y = x: (xr xr - xi xi, 2 xr xi) exactly as the
+// square forms it.
+template <class V>
+static inline V real_spec_mul(V x, V y) {
+  const CxFactor<V> f = cx_factor(y);
+  return x * f.lo + cx_swap(x) * f.nhi;
+}
+
+// What the product pass multiplies a's spectrum by: the spectrum of b, given
+// as b's complex transform (finished in the pass) or as a packed spectrum
+// (read as it is), or a's own spectrum.
+enum RealConvKind { REAL_CONV_TRANSFORM, REAL_CONV_SPECTRUM, REAL_CONV_SQUARE };
+
+// One register of pairs of the product pass: zp, zq (a's complex transform at
+// p and its mirrors, in zp's order) and up, uq (b's, the same way; not read
+// for a square) := the values at p and q the backward complex transform takes,
+// w the pairs' twiddles and wc = conj w.
+template <RealConvKind kind, class V>
+static inline void real_conv_turn(V* zp, V* zq, V up, V uq, const CxFactor<V>& w, const CxFactor<V>& wc) {
+  real_pair_turn(zp, zq, w);
+  if constexpr (kind == REAL_CONV_TRANSFORM) real_pair_turn(&up, &uq, w);
+  if constexpr (kind == REAL_CONV_SQUARE) {
+    up = *zp;
+    uq = *zq;
+  }
+  *zp = real_spec_mul(*zp, up);
+  *zq = real_spec_mul(*zq, uq);
+  real_pair_turn(zp, zq, wc);
+}
+
+// Pair k of the product pass at p = 2k, q = n - 2k with the twiddle (wr, wi).
+template <RealConvKind kind>
+static inline void real_conv_pair(double* a, const double* b, int p, int q, double wr, double wi) {
+  C2 zp = cx_load(a + p), zq = cx_load(a + q), up = zp, uq = zq;
+  if constexpr (kind != REAL_CONV_SQUARE) {
+    up = cx_load(b + p);
+    uq = cx_load(b + q);
+  }
+  real_conv_turn<kind>(&zp, &zq, up, uq, cx_factor(C2{wr, wi}), cx_factor(C2{wr, -wi}));
+  cx_store(a + p, zp);
+  cx_store(a + q, zq);
+}
+
+// The real ends and the middle of the product pass, n >= 2 (the middle from
+// n = 4 on): fold Z[0] into R[0], R[n/2] as real_dft's forward does (b's too,
+// for a transform), multiply, and unfold as its backward does.
+template <RealConvKind kind>
+static inline void real_conv_ends(int n, double* a, const double* b) {
+  const double a0 = a[0] + a[1], a1 = a[0] - a[1];
+  double b0 = a0, b1 = a1;
+  if constexpr (kind == REAL_CONV_TRANSFORM) {
+    b0 = b[0] + b[1];
+    b1 = b[0] - b[1];
+  } else if constexpr (kind == REAL_CONV_SPECTRUM) {
+    b0 = b[0];
+    b1 = b[1];
+  }
+  const double p0 = a0 * b0, p1 = a1 * b1;
+  a[1] = 0.5 * (p0 - p1);
+  a[0] = p0 - a[1];
+  if (n >= 4) {
+    const int m = n / 2;
+    const C2 x = cx_load(a + m);
+    cx_store(a + m, real_spec_mul(x, kind == REAL_CONV_SQUARE ? x : cx_load(b + m)));
+  }
 }

@@ -89,7 +89,38 @@ void wide_pair_pass(int n, double* a) {
       [a](int p, int q, double wr, double wi) { real_pair(a, p, q, wr, wi); });
 }
 
+// ---- Product passes (fft/real_conv.cpp) ----
+//
+// The product pass of fft/pair_pass_body.h on the forward walk: the backward
+// pass's twiddles are the conjugates of its W exactly, so every value meets the
+// same doubles as in the separate wide passes.
+template <RealConvKind kind>
+void wide_conv_pass(int n, double* a, const double* b) {
+  assert(n >= 2 && (n & (n - 1)) == 0);
+  real_conv_ends<kind>(n, a, b);
+  if (n < 8) return;
+  wide_pair_walk<false>(
+      n,
+      [a, b](int p, int q, C4 w) __attribute__((always_inline)) {
+        C4 zp = cx_load_as<C4>(a + p), zq = cx_reverse(cx_load_as<C4>(a + q)), up = zp, uq = zq;
+        if constexpr (kind != REAL_CONV_SQUARE) {
+          up = cx_load_as<C4>(b + p);
+          uq = cx_reverse(cx_load_as<C4>(b + q));
+        }
+        real_conv_turn<kind>(&zp, &zq, up, uq, cx_factor(w), cx_factor(cx_conj(w)));
+        cx_store(a + p, zp);
+        cx_store(a + q, cx_reverse(zq));
+      },
+      [a, b](int p, int q, double wr, double wi) { real_conv_pair<kind>(a, b, p, q, wr, wi); });
+}
+
 }  // namespace
+
+void real_conv_pass_mul_avx2(int n, double* a, const double* b) { wide_conv_pass<REAL_CONV_TRANSFORM>(n, a, b); }
+void real_conv_pass_mul_spectrum_avx2(int n, double* a, const double* s) {
+  wide_conv_pass<REAL_CONV_SPECTRUM>(n, a, s);
+}
+void real_conv_pass_square_avx2(int n, double* a) { wide_conv_pass<REAL_CONV_SQUARE>(n, a, nullptr); }
 
 void real_post_forward_avx2(int n, double* a) {
   assert(n >= 8 && (n & (n - 1)) == 0);
