@@ -101,7 +101,7 @@ void wide_conv_pass(int n, double* a, const double* b) {
   if (n < 8) return;
   wide_pair_walk<false>(
       n,
-      [a, b](int p, int q, C4 w) __attribute__((always_inline)) {
+      [=](int p, int q, C4 w) __attribute__((always_inline)) {
         C4 zp = cx_load_as<C4>(a + p), zq = cx_reverse(cx_load_as<C4>(a + q)), up = zp, uq = zq;
         if constexpr (kind != REAL_CONV_SQUARE) {
           up = cx_load_as<C4>(b + p);
