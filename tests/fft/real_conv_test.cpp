@@ -29,6 +29,13 @@ namespace {
 enum Kind { kMul, kMulSpectrum, kSquare };
 const char* kind_name(Kind k) { return k == kMul ? "mul" : k == kMulSpectrum ? "mul_spectrum" : "square"; }
 
+// x y rounded to a double, whatever the flags this file is built with (a
+// user's -march may let the compiler fuse a product into a sum).
+double product(double x, double y) {
+  volatile double r = x * y;
+  return r;
+}
+
 // w := w * o in the packed layout: elements 0 and 1 real, then (re, im)
 // pairs, (pu - qv, qu + pv) with each product rounded before the sum.
 void spectrum_mul(double* w, const double* o, int n) {
@@ -36,8 +43,8 @@ void spectrum_mul(double* w, const double* o, int n) {
   w[1] *= o[1];
   for (int i = 2; i < n; i += 2) {
     const double p = w[i], q = w[i + 1], u = o[i], v = o[i + 1];
-    w[i] = p * u - q * v;
-    w[i + 1] = q * u + p * v;
+    w[i] = product(p, u) - product(q, v);
+    w[i + 1] = product(q, u) + product(p, v);
   }
 }
 
