@@ -3,12 +3,16 @@
 // measurement behind it.  The wide tier's are in fft/params_avx2.h.
 #pragma once
 
-// Bit reversal moves each value as one 16-byte vector up to this size; larger
-// arrays move scalars, which beyond the second-level cache measured faster
-// (0.37 against 0.52 ms at 2^19 doubles).
-constexpr int kVectorMoves = 1 << 14;
+// Bit reversal walks tiles of whole cache lines (fft/bitrev_body.h) from this
+// size on, the field enumeration below it.  In ns a value (bench/fft
+// bitrev_bench), tiles against the field enumeration: 2^14 0.33 against 0.39,
+// 2^16 0.34 against 0.69, 2^19 0.41 against 1.33; at 2^13 the tiles lose
+// (0.43 against 0.31).
+constexpr int kTiledMoves = 1 << 14;
 
-// Bit reversal pairs its outer steps (k0, k0 + 4) from this size on: it pays
-// once the array leaves the first-level cache (2^14: 9.1 -> 5.7 us, 2^18:
-// 0.29 -> 0.15-0.17 ms, 2^19: 0.59 -> 0.51 ms) and was even at 2^15 .. 2^17.
-constexpr int kPairedSteps = 1 << 14;
+// The tile walk exchanges the two middle bits of an even middle (four tile
+// exchanges a group) up to this size; above it the middle bits lie at or
+// beyond 4 KiB, all four tiles of a group fall into one first-level cache
+// set, and the walk keeps no middle (avx2 tier, 2^19: 0.75 against 0.29 ns a
+// value; 2^15: 0.19 against 0.27 in its favour).
+constexpr int kTileTwoMiddle = 1 << 17;
