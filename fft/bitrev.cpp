@@ -29,6 +29,8 @@
 
 #include <cassert>
 
+static_assert(kTiledMoves >= 1 << 11, "the tile walk starts at 2^11 doubles");
+
 void bitrev_swap(int n, double* a) {
   assert(n >= 64 && (n & (n - 1)) == 0);
   if (n >= kTiledMoves)

@@ -18,6 +18,8 @@
 
 #include <cassert>
 
+static_assert(2 * kWideMoves >= 1 << 11, "the tile walk starts at 2^11 doubles");
+
 namespace {
 
 // The 2x2 exchange of registers of two values: with A, B at p, p + h and C, D
@@ -52,6 +54,7 @@ struct WideQuads {
 // one exchange, the first and last transpose in place.
 template <bool conj>
 struct WideTiles {
+  static constexpr int kBlockBits = kWideTileBlockBits;
   static void swap(double* j, double* k, long q) {
     exchange<conj>(j, k, 2 * q);
     exchange<conj>(j + q, k + 4, 2 * q);

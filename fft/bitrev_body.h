@@ -9,6 +9,8 @@
 // for larger ones (4 x 4 tiles of whole cache lines, below).
 #pragma once
 
+#include <cassert>
+
 #include "fft/complex2.h"
 #include "fft/params_portable.h"
 
@@ -145,11 +147,10 @@ static inline void bitrev_general(int n, double* a) {
 //
 // c = 1 (b odd): the middle bit is kept.  c = 2: the two middle bits are
 // exchanged, so a group holds four tile exchanges, at four different
-// first-level cache sets while the middle is below the 4 KiB bit
-// (kTileTwoMiddle).  c = 0 otherwise.  A group is the (1, 2 or 4) tile
-// exchanges of one low field d and high field rev(v), with their partners of
-// low field v and high field rev(d), d < v; at d = v the group is its own
-// mirror (its diagonal).
+// first-level cache sets while the middle is below 4 KiB (kTileMiddleSpan).
+// c = 0 otherwise.  A group is the (1, 2 or 4) tile exchanges of one low
+// field d and high field rev(v), with their partners of low field v and high
+// field rev(d), d < v; at d = v the group is its own mirror (its diagonal).
 //
 // Order.  The rows of a tile share one first-level cache set (their distance
 // is a multiple of 4 KiB from n = 2^11 on), and so do all tiles whose six low
@@ -157,10 +158,11 @@ static inline void bitrev_general(int n, double* a) {
 // d for a fixed v (the order of bitrev_general) puts the partner lines of a
 // long run into one set, which thrashes before the lines are written back
 // (portable tier, 2^17 doubles: 0.76 against 0.40 ns a value).  So the pairs
-// (d, v) go in blocks of 4 x 4: d = 4 bd + y, v = 4 bv + x, bd <= bv; within a
-// block the sixteen groups run as four rounds of four with distinct x and
-// distinct y, so four consecutive groups touch eight sets, and the lines of
-// the j side continue those of the previous block (bd - 1).
+// (d, v) go in blocks of G x G (G = 4, or 8 for the avx2 walks without a
+// middle): d = G bd + y, v = G bv + x, bd <= bv; within a block the groups run
+// as G rounds of G with distinct x and distinct y, so G consecutive groups
+// touch 2G sets, and the lines of the j side continue those of the previous
+// block (bd - 1).
 // Offsets are in doubles: tile index t at 8 t, tile row r at r * n/4.
 
 // rev2(x) for a two-bit x: 0, 2, 1, 3.
@@ -170,6 +172,7 @@ constexpr int rev2(int x) { return ((x & 1) << 1) | (x >> 1); }
 // at j <-> (rev2 v, rev2 u) of the tile at k.
 template <bool conj>
 struct PortableTiles {
+  static constexpr int kBlockBits = kTileBlockBits;
   static void swap(double* j, double* k, long q) {
     for (int u = 0; u < 4; ++u)
       for (int v = 0; v < 4; ++v) swap_at<conj>(j + u * q + 2 * v, k + rev2(v) * q + 2 * rev2(u));
@@ -187,17 +190,23 @@ struct PortableTiles {
   }
 };
 
-// The tile walk for a middle of c bits and low and high fields of f >= 2
-// bits.  Tiles::swap(j, k, q) exchanges the tiles at j and k (mirrors),
+// The tile walk for a middle of c bits and low and high fields of f >= g
+// bits, in blocks of 2^g x 2^g.  Tiles::swap(j, k, q) exchanges the tiles at j and k (mirrors),
 // Tiles::diagonal(j, q) permutes a tile that is its own mirror.
-template <class Tiles, int c>
+template <class Tiles, int c, int g = 2>
 static inline void bitrev_tile_blocks(int n, int f, double* a) {
+  constexpr int G = 1 << g;
   const int top = n / 8;  // the highest bit of the high field
   const long q = n / 4;   // tile row
   const int m1 = 8 << f, m2 = 16 << f;  // the middle bits
-  // rev(v) of v = 4 bv + x is rev(bv) (a field below top / 4) plus the two
+  // rev(v) of v = G bv + x is rev(bv) (a field below top / G) plus the g
   // bits of x reversed at the top: r[x].
-  const int r[4] = {0, top, top / 2, top + top / 2};
+  int r[G];
+  for (int x = 0; x < G; ++x) {
+    r[x] = 0;
+    for (int i = 0; i < g; ++i)
+      if ((x >> i) & 1) r[x] += top >> i;
+  }
   auto group = [&](int j, int k) __attribute__((always_inline)) {
     Tiles::swap(a + j, a + k, q);
     if (c == 1) Tiles::swap(a + j + m1, a + k + m1, q);
@@ -215,37 +224,53 @@ static inline void bitrev_tile_blocks(int n, int f, double* a) {
       Tiles::diagonal(a + j + m1 + m2, q);
     }
   };
-  const int blocks = 1 << (f - 2);
+  const int blocks = 1 << (f - g);
   int rbv = 0;  // rev(bv)
   for (int bv = 0; bv < blocks; ++bv) {
-    const int v = 32 * bv;
+    const int v = 8 * G * bv;
     int rbd = 0;  // rev(bd)
     for (int bd = 0; bd < bv; ++bd) {
-      const int d = 32 * bd;
-      for (int s = 0; s < 4; ++s)
-        for (int x = 0; x < 4; ++x) {
-          const int y = (x + s) & 3;
+      const int d = 8 * G * bd;
+      for (int s = 0; s < G; ++s)
+        for (int x = 0; x < G; ++x) {
+          const int y = (x + s) & (G - 1);
           group(rbv + r[x] + d + 8 * y, rbd + r[y] + v + 8 * x);
         }
-      rbd = rev_increment_at(rbd, top / 4);
+      rbd = rev_increment_at(rbd, top / G);
     }
-    for (int x = 0; x < 4; ++x)
+    for (int x = 0; x < G; ++x)
       for (int y = 0; y < x; ++y) group(rbv + r[x] + v + 8 * y, rbv + r[y] + v + 8 * x);
-    for (int x = 0; x < 4; ++x) diagonal(rbv + r[x] + v + 8 * x);
-    rbv = rev_increment_at(rbv, top / 4);
+    for (int x = 0; x < G; ++x) diagonal(rbv + r[x] + v + 8 * x);
+    rbv = rev_increment_at(rbv, top / G);
   }
 }
 
-// n >= 2^11 doubles (f >= 2 for every middle).
+// n >= 2^11 doubles (f >= 2 for every middle).  A middle is walked within
+// each group while its lowest bit lies below kTileMiddleSpan; beyond, its
+// tiles would share their cache sets, and the walk goes without it: an
+// exchanged pair of middle bits is taken into the fields (f + 1 bits each),
+// a kept middle bit splits the array into two walks, one for each value.
 template <class Tiles>
 static inline void bitrev_tiled(int n, double* a) {
   int lg = 0;
   while ((1 << lg) < n) ++lg;
   const int mid = lg - 5;  // b - 4 = lg - 1 - 4
-  if (mid % 2)
-    bitrev_tile_blocks<Tiles, 1>(n, mid / 2, a);
-  else if (n <= kTileTwoMiddle)
-    bitrev_tile_blocks<Tiles, 2>(n, mid / 2 - 1, a);
-  else
-    bitrev_tile_blocks<Tiles, 0>(n, mid / 2, a);
+  constexpr int g = Tiles::kBlockBits;
+  static_assert(kTileMiddleSpan >= (8 << g), "a walk without a middle has fields of fewer than g bits");
+  assert(n >= 1 << 11);
+  if (mid % 2) {
+    const int f = mid / 2;
+    if ((8 << f) < kTileMiddleSpan) {
+      bitrev_tile_blocks<Tiles, 1>(n, f, a);
+    } else {
+      bitrev_tile_blocks<Tiles, 0, g>(n, f, a);
+      bitrev_tile_blocks<Tiles, 0, g>(n, f, a + (8 << f));
+    }
+  } else {
+    const int f = mid / 2 - 1;
+    if ((8 << f) < kTileMiddleSpan)
+      bitrev_tile_blocks<Tiles, 2>(n, f, a);
+    else
+      bitrev_tile_blocks<Tiles, 0, g>(n, f + 1, a);
+  }
 }

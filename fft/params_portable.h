@@ -10,9 +10,18 @@
 // (0.43 against 0.31).
 constexpr int kTiledMoves = 1 << 14;
 
-// The tile walk exchanges the two middle bits of an even middle (four tile
-// exchanges a group) up to this size; above it the middle bits lie at or
-// beyond 4 KiB, all four tiles of a group fall into one first-level cache
-// set, and the walk keeps no middle (avx2 tier, 2^19: 0.75 against 0.29 ns a
-// value; 2^15: 0.19 against 0.27 in its favour).
-constexpr int kTileTwoMiddle = 1 << 17;
+// The tile walk keeps the middle of the tile index (one bit, or two
+// exchanged) within each group while the middle's lowest bit lies below this
+// offset, 4 KiB, the span of the first-level cache's sets; from there on the
+// tiles of a group fall into one set, and the walk goes without a middle.
+// avx2 tier, ns a value: 2^15 (two middle bits at 1 and 2 KiB) 0.19 against
+// 0.27 without; 2^19 (4 and 8 KiB) 0.75 against 0.29; 2^18 (one bit at 4
+// KiB) 0.32 either way, but 0.59 against 1.14 on an array 32 bytes off a
+// line (a product's operand area, bignum/transform.h).
+constexpr int kTileMiddleSpan = 512;
+
+// The walks without a middle go in blocks of 2^kTileBlockBits x
+// 2^kTileBlockBits tile pairs (fft/bitrev_body.h); the walks with one, in
+// blocks of 4 x 4 on both tiers.  Portable tier, ns a value, blocks of 4 x 4
+// against 8 x 8: 2^19 0.42 against 0.47, 2^20 0.44 against 0.51.
+constexpr int kTileBlockBits = 2;

@@ -37,8 +37,9 @@ void BM_bitrev(benchmark::State& state) {
     state.SkipWithError("this CPU has no AVX2 and FMA");
     return;
   }
-  const int n = static_cast<int>(state.range(0));
-  double* a = work_array(n);
+  const int n = static_cast<int>(state.range(0)), off = static_cast<int>(state.range(1));
+  double* const area = work_array(n + off);
+  double* const a = area + off;
   std::mt19937_64 rng(1);
   std::uniform_real_distribution<double> u(-1, 1);
   for (int i = 0; i < n; ++i) a[i] = u(rng);
@@ -50,11 +51,15 @@ void BM_bitrev(benchmark::State& state) {
   // Inverted rate: seconds per (n/2 * 1e-9) values, i.e. ns per value.
   state.counters["ns/value"] = benchmark::Counter(
       0.5e-9 * n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  ::operator delete(a, std::align_val_t{1 << 21});
+  ::operator delete(area, std::align_val_t{1 << 21});
 }
 
+// Second argument: the array's offset in doubles from the aligned start, 0 as
+// the work area of a product, 4 (32 bytes) as its operand area
+// (bignum/transform.h).
 void sizes(benchmark::internal::Benchmark* b) {
-  for (int lg = 6; lg <= 20; ++lg) b->Arg(1 << lg);
+  for (int off : {0, 4})
+    for (int lg = 6; lg <= 20; ++lg) b->Args({1 << lg, off});
   b->Unit(benchmark::kMicrosecond);
 }
 

@@ -49,24 +49,24 @@ struct GeneralCase {
 };
 
 // Every routine of every tier this machine runs, at every size from the
-// smallest up to four times the largest size parameter of either walk: both
-// sides of each switch between walks (kWideMoves, kTiledMoves) and of the
-// middle shapes of the tile walk (kTileTwoMiddle), odd and even log2 n.
-// n = 64 (b = 5, odd, one middle bit) and 128 (b = 6, even, two) are the
-// smallest of each shape of the field enumeration; the tiles start with n =
-// 2^11 (one block) and get several blocks and rows of blocks from 2^13 on.
+// smallest up to four times the largest size at which either walk changes
+// shape: both sides of each switch between walks (kWideMoves, kTiledMoves)
+// and of the middles of the tile walk, which it drops from n =
+// kTileMiddleSpan^2 (odd middle) and 2 kTileMiddleSpan^2 (even) on; odd and
+// even log2 n throughout.  n = 64 (b = 5, odd, one middle bit) and 128 (b =
+// 6, even, two) are the smallest of each shape of the field enumeration; the
+// tiles start with one block at n = 2^11.
 TEST(Bitrev, GeneralMatchesBitReversal) {
   std::vector<GeneralCase> cases = {{"bitrev_swap", bitrev_swap, false}, {"bitrev_swap_conj", bitrev_swap_conj, true}};
+  long long widest = std::max<long long>(kTiledMoves, 2LL * kTileMiddleSpan * kTileMiddleSpan);
 #ifdef KXPI_TIER_AVX2
   if (cpu_tier_best() == CPU_TIER_AVX2) {
     cases.push_back({"bitrev_swap_avx2", bitrev_swap_avx2, false});
     cases.push_back({"bitrev_swap_conj_avx2", bitrev_swap_conj_avx2, true});
   }
-  const int widest = std::max(kWideMoves, std::max(kTiledMoves, kTileTwoMiddle));
-#else
-  const int widest = std::max(kTiledMoves, kTileTwoMiddle);
+  widest = std::max<long long>(widest, kWideMoves);
 #endif
-  const int largest = std::max(1 << 20, 4 * widest);
+  const int largest = static_cast<int>(std::max<long long>(1 << 20, 4 * widest));
   for (int n = 64; n <= largest; n *= 2) {
     const int bits = ref_log2(n / 2);
     const std::vector<double> in = indexed(n);
