@@ -55,7 +55,7 @@ struct GeneralCase {
 // kTileMiddleSpan^2 (odd middle) and 2 kTileMiddleSpan^2 (even) on; odd and
 // even log2 n throughout.  n = 64 (b = 5, odd, one middle bit) and 128 (b =
 // 6, even, two) are the smallest of each shape of the field enumeration; the
-// tiles start with one block at n = 2^11.
+// tile walk starts above kWideMoves (avx2) and at kTiledMoves (portable).
 TEST(Bitrev, GeneralMatchesBitReversal) {
   std::vector<GeneralCase> cases = {{"bitrev_swap", bitrev_swap, false}, {"bitrev_swap_conj", bitrev_swap_conj, true}};
   long long widest = std::max<long long>(kTiledMoves, 2LL * kTileMiddleSpan * kTileMiddleSpan);
