@@ -19,10 +19,11 @@
 //
 // Round-off check in the side-by-side passes: each lane keeps the largest
 // squared distance (x - round(x))^2 and whether every |x| was below 2^51
-// (ROUND_RANGE; the compare is false for an infinity or a NaN).  A value out
-// of that range is carried as 0, so no conversion to an integer sees it, and
-// the check stops the run.  The redone places round the same values again and
-// are not checked twice.
+// (ROUND_RANGE; the compare is false for an infinity or a NaN).  No
+// conversion to an integer may see a value out of that range: the portable
+// pass carries it as 0, the wide pass stops the run before it converts the
+// lanes' carries; either way the check stops the run.  The redone places round
+// the same values again and are not checked twice.
 #pragma once
 #include <cmath>
 #include <cstdint>
