@@ -4,6 +4,9 @@
 //
 // The frame is the portable runs' (bignum/round_run.h): the same eight
 // stretches, the same places left to the scalar steps, the same check and redo.
+// The chains start from guesses, not from 0: a warm-up through the four places
+// above each stretch, which in a whole run of the program reached the true
+// carry every time, so that the redo has nothing to do (see the warm-up below).
 // The side-by-side pass differs: the eight stretches are the lanes of two
 // registers of four doubles.  Four consecutive places of each stretch are
 // loaded and transposed, so that one register holds the same step of four
@@ -103,7 +106,7 @@ template <bool Checked, int Base, typename Limb, typename Step, typename Half>
 static int64_t round_run_wide(const double* w, double scale, int64_t carry, const Limb* acc, Limb* out,
                                         int hi, int lo, Step step, Half half) {
   if (hi - lo + 1 < ROUND_MIN_RUN) return round_run_places<Checked>(w, scale, carry, out, hi, lo, step);
-  int start[ROUND_CHAINS];
+  int start[ROUND_CHAINS + 1];
   const int len = round_run_stretches(hi, lo, start);
 
   const __m256d vscale = _mm256_set1_pd(scale), vhalf = _mm256_set1_pd(0.5);
@@ -111,7 +114,45 @@ static int64_t round_run_wide(const double* w, double scale, int64_t carry, cons
   const __m256d vsign = _mm256_set1_pd(-0.0);  // the sign bit alone
   const __m256d vrange = _mm256_set1_pd(ROUND_RANGE);
   __m256d e2max = _mm256_setzero_pd(), out_of_range = _mm256_setzero_pd();
-  __m256d c[2] = {_mm256_setr_pd((double)carry, 0, 0, 0), _mm256_setzero_pd()};
+  // The warm-up: each lane's chain first runs, from a carry of 0, through the
+  // four places above its stretch (the last four of the stretch before, len >=
+  // 4), storing and checking nothing.  The carry it reaches is its guess of the
+  // carry into the stretch, the true one unless a carry difference outlived
+  // four places; round_run_finish redoes a stretch only where they differ.
+  // Values out of range are taken as 0 here (they are checked in their own
+  // stretch), so that every guess converts to an integer.  Lane 0 reads places
+  // of its own stretch instead and then takes the true carry.
+  __m256d c[2];
+  for (int h = 0; h < 2; ++h) {
+    const double* pw[4];
+    const Limb* pa[4];
+    for (int k = 0; k < 4; ++k) {
+      const int first = 4 * h + k == 0 ? start[0] - 3 : start[4 * h + k] + 1;
+      pw[k] = w + first;
+      pa[k] = acc + first;
+    }
+    __m256d x[4], a[4], g = _mm256_setzero_pd();
+    load_places(pw, x);
+    if (acc != nullptr) load_acc(pa, a);
+    for (int t = 3; t >= 0; --t) {
+      __m256d y = _mm256_mul_pd(x[t], vscale);
+      if (Checked) {
+        y = _mm256_and_pd(y, _mm256_cmp_pd(_mm256_andnot_pd(vsign, y), vrange, _CMP_LT_OQ));
+        y = _mm256_add_pd(y, vhalf);
+      }
+      __m256d u = _mm256_add_pd(y, g);
+      if (acc != nullptr) u = _mm256_add_pd(u, a[t]);
+      g = _mm256_round_pd(_mm256_mul_pd(u, vinv), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    }
+    c[h] = g;
+  }
+  c[0] = _mm256_blend_pd(c[0], _mm256_set1_pd((double)carry), 1);
+  int64_t guess[ROUND_CHAINS];
+  for (int h = 0; h < 2; ++h) {
+    alignas(32) double t[4];
+    _mm256_store_pd(t, c[h]);
+    for (int k = 0; k < 4; ++k) guess[4 * h + k] = (int64_t)t[k];
+  }
   int i = 0;
   for (; i + 4 <= len; i += 4) {
     for (int h = 0; h < 2; ++h) {
@@ -162,7 +203,7 @@ static int64_t round_run_wide(const double* w, double scale, int64_t carry, cons
     _mm256_store_pd(t, c[h]);
     for (int k = 0; k < 4; ++k) cs[4 * h + k] = (int64_t)t[k];
   }
-  return round_run_finish<Checked>(w, scale, cs, out, lo, start, len, i, worst, step, half);
+  return round_run_finish<Checked>(w, scale, cs, guess, out, start, len, i, worst, step, half);
 }
 
 int64_t exact_round_run_avx2(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {

@@ -48,7 +48,7 @@ TEST(RoundReport, EveryTierReportsThePlaceByPlaceLargestDistance) {
   for (CpuTier tier : machine_tiers()) {
     run_tier(tier);
     for (int n : lengths) {
-      int start[ROUND_CHAINS];
+      int start[ROUND_CHAINS + 1];
       const int len = n >= ROUND_MIN_RUN ? round_run_stretches(n, 1, start) : 0;
       const int s1 = len > 0 ? start[1] : n;  // first place of the second stretch
       for (int at : {n, n - 1, s1, s1 + 1, (n + 1) / 2, 2, 1}) {
