@@ -19,13 +19,13 @@
 //   | stretch 0 | stretch 1 | ... | stretch 6 | stretch 7 |
 //   ^ start[0]  ^ start[1]        ^ start[6]  ^ start[7]  ^ start[8] = lo - 1
 //
-// Round-off check in the side-by-side passes: each lane keeps the largest
-// squared distance (x - round(x))^2 and whether every |x| was below 2^51
-// (ROUND_RANGE; the compare is false for an infinity or a NaN).  No
-// conversion to an integer may see a value out of that range: the portable
-// pass carries it as 0, the wide pass stops the run before it converts the
-// lanes' carries; either way the check stops the run.  The redone places round
-// the same values again and are not checked twice.
+// Round-off check: each lane of a side-by-side pass keeps the largest squared
+// distance (x - round(x))^2 and whether every |x| was below 2^51 (ROUND_RANGE;
+// the compare is false for an infinity or a NaN).  No conversion to an
+// integer may see a value out of that range: the portable pass carries it as
+// 0 until the check stops the run, the wide tier checks the whole run before
+// it carries anything.  The redone places round the same values again and are
+// not checked twice.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -69,10 +69,10 @@ static inline void round_run_lane(double e2, bool in_range, double* worst) {
 // started stretch r from the carry guess[r] (guess[0] unused: stretch 0 starts
 // from the true carry): the places from done on of each stretch, place by
 // place; the check of worst (the pass's lanes already taken in by
-// round_run_lane); then the redo from the true carries.  half(y, p, &carry) is
-// step's carry half at y (x + 0.5 when Checked, else x).  Returns the carry
-// out of place lo.
-template <bool Checked, typename Limb, typename Step, typename Half>
+// round_run_lane) when Tracked (else the run was checked before); then the redo
+// from the true carries.  half(y, p, &carry) is step's carry half at y (x + 0.5
+// for Rounded places, x for exact columns).  Returns the carry out of place lo.
+template <bool Rounded, bool Tracked = Rounded, typename Limb, typename Step, typename Half>
 static inline int64_t round_run_finish(const double* w, double scale, int64_t* c, const int64_t* guess, Limb* out,
                                        const int* start, int len, int done, double worst, Step step, Half half) {
   for (int i = done; i <= len; ++i)
@@ -80,13 +80,13 @@ static inline int64_t round_run_finish(const double* w, double scale, int64_t* c
       const int p = start[r] - i;
       if (p > start[r + 1]) out[p] = (Limb)step(w[p] * scale, p, &c[r], &worst);
     }
-  if (Checked) transform_round_check(worst);
+  if (Tracked) transform_round_check(worst);
 
   int64_t below = c[0];  // true carry out of the stretch below
   for (int r = 1; r < ROUND_CHAINS; ++r) {
     int64_t guessed = guess[r], fixed = below;
     for (int p = start[r]; p > start[r + 1] && guessed != fixed; --p) {
-      const double y = Checked ? w[p] * scale + 0.5 : w[p] * scale;
+      const double y = Rounded ? w[p] * scale + 0.5 : w[p] * scale;
       out[p] = (Limb)half(y, p, &fixed);
       half(y, p, &guessed);
     }
