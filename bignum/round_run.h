@@ -64,7 +64,7 @@ static inline void round_run_lane(double e2, bool in_range, double* worst) {
   if (!in_range) *worst = 1;
 }
 
-// After a side-by-side pass over places i = 0 .. done-1 of every stretch
+// After a side-by-side pass over places i = 0 .. done-1 <= len-1 of every stretch
 // (place start[r] - i), with the carries c[r] its chains reached, having
 // started stretch r from the carry guess[r] (guess[0] unused: stretch 0 starts
 // from the true carry): the places from done on of each stretch, place by
@@ -75,11 +75,15 @@ static inline void round_run_lane(double e2, bool in_range, double* worst) {
 template <bool Rounded, bool Tracked = Rounded, typename Limb, typename Step, typename Half>
 static inline int64_t round_run_finish(const double* w, double scale, int64_t* c, const int64_t* guess, Limb* out,
                                        const int* start, int len, int done, double worst, Step step, Half half) {
-  for (int i = done; i <= len; ++i)
+  for (int i = done; i < len; ++i)
     for (int r = 0; r < ROUND_CHAINS; ++r) {
       const int p = start[r] - i;
-      if (p > start[r + 1]) out[p] = (Limb)step(w[p] * scale, p, &c[r], &worst);
+      out[p] = (Limb)step(w[p] * scale, p, &c[r], &worst);
     }
+  for (int r = 0; r < ROUND_CHAINS && start[r] - len > start[r + 1]; ++r) {  // the longer stretches come first
+    const int p = start[r] - len;
+    out[p] = (Limb)step(w[p] * scale, p, &c[r], &worst);
+  }
   if (Tracked) transform_round_check(worst);
 
   int64_t below = c[0];  // true carry out of the stretch below
