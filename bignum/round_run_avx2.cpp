@@ -152,7 +152,7 @@ static int64_t round_run_wide(const double* w, double scale, int64_t carry, cons
     for (int k = 0; k < 4; ++k) {
       const int first = 4 * h + k == 0 ? start[0] - 3 : start[4 * h + k] + 1;
       pw[k] = w + first;
-      pa[k] = acc + first;
+      pa[k] = acc != nullptr ? acc + first : nullptr;  // no offset from a null pointer
     }
     __m256d x[4], a[4], g = _mm256_setzero_pd();
     load_pair(pw, 0, x);
@@ -183,7 +183,7 @@ static int64_t round_run_wide(const double* w, double scale, int64_t carry, cons
       Limb* po[4];
       for (int k = 0; k < 4; ++k) {
         pw[k] = w + start[4 * h + k] - i - 3;
-        pa[k] = acc + start[4 * h + k] - i - 3;
+        pa[k] = acc != nullptr ? acc + start[4 * h + k] - i - 3 : nullptr;
         po[k] = out + start[4 * h + k] - i - 3;
       }
       __m256d a[4];
