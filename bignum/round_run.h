@@ -4,25 +4,28 @@
 //
 // The carry chain is the one serial part of a product: each place waits for
 // the carry of the place after it.  Its only state is the carry, so a run of
-// ROUND_MIN_RUN places or more is cut into ROUND_CHAINS stretches of len
-// places that start with a guessed carry of zero and are worked through side
-// by side (the tier's own pass), the last stretch also taking the places left
-// over.  Then each stretch, from the least significant one up, is redone from
-// the true carry of the stretch below, alongside the guessed chain, until the
-// two carries meet: from there on the guessed values are the true ones.  The
-// carries meet within a few places, since a carry is about 1/base of the
-// value it comes from.
+// n >= ROUND_MIN_RUN places is cut into ROUND_CHAINS stretches, the first
+// n mod ROUND_CHAINS of len + 1 places and the others of len, len = n /
+// ROUND_CHAINS, whose chains start from guessed carries and are worked through
+// side by side (the tier's own pass; a guess is 0, or the carry a chain reaches
+// running through the last places of the stretch before).  Then each stretch,
+// from the least significant one up, is redone from the true carry of the
+// stretch below, alongside its guessed chain, until the two carries meet: from
+// there on the guessed values are the true ones.  The carries meet within a
+// few places, since a carry is about 1/base of the value it comes from; where
+// the guess was the true carry nothing is redone.
 //
-//   hi                                                               lo
-//   | stretch 0 | stretch 1 | ... | stretch 7            | left over |
-//   ^ start[0]  ^ start[1]        ^ start[7] = hi - 7 len
+//   hi                                                             lo
+//   | stretch 0 | stretch 1 | ... | stretch 6 | stretch 7 |
+//   ^ start[0]  ^ start[1]        ^ start[6]  ^ start[7]  ^ start[8] = lo - 1
 //
-// Round-off check in the side-by-side passes: each lane keeps the largest
-// squared distance (x - round(x))^2 and whether every |x| was below 2^51
-// (ROUND_RANGE; the compare is false for an infinity or a NaN).  A value out
-// of that range is carried as 0, so no conversion to an integer sees it, and
-// the check stops the run.  The redone places round the same values again and
-// are not checked twice.
+// Round-off check: each lane of a side-by-side pass keeps the largest squared
+// distance (x - round(x))^2 and whether every |x| was below 2^51 (ROUND_RANGE;
+// the compare is false for an infinity or a NaN).  No conversion to an
+// integer may see a value out of that range: the portable pass carries it as
+// 0 until the check stops the run, the wide tier checks the whole run before
+// it carries anything.  The redone places round the same values again and are
+// not checked twice.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -43,10 +46,13 @@ static inline int64_t round_run_places(const double* w, double scale, int64_t ca
   return carry;
 }
 
-// start[r] := hi - r len for the ROUND_CHAINS stretches; returns len.
+// start[0 .. ROUND_CHAINS]: stretch r is places start[r] down to start[r+1] + 1,
+// start[0] = hi and start[ROUND_CHAINS] = lo - 1; returns len, the length of
+// the shorter stretches (the first (hi - lo + 1) mod ROUND_CHAINS have len + 1).
 static inline int round_run_stretches(int hi, int lo, int* start) {
-  const int len = (hi - lo + 1) / ROUND_CHAINS;
-  for (int r = 0; r < ROUND_CHAINS; ++r) start[r] = hi - r * len;
+  const int n = hi - lo + 1, len = n / ROUND_CHAINS, longer = n % ROUND_CHAINS;
+  start[0] = hi;
+  for (int r = 0; r < ROUND_CHAINS; ++r) start[r + 1] = start[r] - len - (r < longer ? 1 : 0);
   return len;
 }
 
@@ -58,34 +64,37 @@ static inline void round_run_lane(double e2, bool in_range, double* worst) {
   if (!in_range) *worst = 1;
 }
 
-// After a side-by-side pass over places 0 .. done-1 of every stretch, with
-// the guessed carries c[r]: the places i = done .. len-1 of each stretch and
-// those left over, place by place; the check of worst (the pass's lanes
-// already taken in by round_run_lane); then the redo from the true carries.
-// half(y, p, &carry) is step's carry half at y (x + 0.5 when Checked, else x).
-// Returns the carry out of place lo.
-template <bool Checked, typename Limb, typename Step, typename Half>
-static inline int64_t round_run_finish(const double* w, double scale, int64_t* c, Limb* out, int lo,
+// After a side-by-side pass over places i = 0 .. done-1 <= len-1 of every stretch
+// (place start[r] - i), with the carries c[r] its chains reached, having
+// started stretch r from the carry guess[r] (guess[0] unused: stretch 0 starts
+// from the true carry): the places from done on of each stretch, place by
+// place; the check of worst (the pass's lanes already taken in by
+// round_run_lane) when Tracked (else the run was checked before); then the redo
+// from the true carries.  half(y, p, &carry) is step's carry half at y (x + 0.5
+// for Rounded places, x for exact columns).  Returns the carry out of place lo.
+template <bool Rounded, bool Tracked = Rounded, typename Limb, typename Step, typename Half>
+static inline int64_t round_run_finish(const double* w, double scale, int64_t* c, const int64_t* guess, Limb* out,
                                        const int* start, int len, int done, double worst, Step step, Half half) {
   for (int i = done; i < len; ++i)
     for (int r = 0; r < ROUND_CHAINS; ++r) {
       const int p = start[r] - i;
       out[p] = (Limb)step(w[p] * scale, p, &c[r], &worst);
     }
-  for (int p = start[ROUND_CHAINS - 1] - len; p >= lo; --p)
-    out[p] = (Limb)step(w[p] * scale, p, &c[ROUND_CHAINS - 1], &worst);
-  if (Checked) transform_round_check(worst);
+  for (int r = 0; r < ROUND_CHAINS && start[r] - len > start[r + 1]; ++r) {  // the longer stretches come first
+    const int p = start[r] - len;
+    out[p] = (Limb)step(w[p] * scale, p, &c[r], &worst);
+  }
+  if (Tracked) transform_round_check(worst);
 
   int64_t below = c[0];  // true carry out of the stretch below
   for (int r = 1; r < ROUND_CHAINS; ++r) {
-    const int end = r == ROUND_CHAINS - 1 ? lo : start[r] - len + 1;
-    int64_t guess = 0, fixed = below;
-    for (int p = start[r]; p >= end && guess != fixed; --p) {
-      const double y = Checked ? w[p] * scale + 0.5 : w[p] * scale;
+    int64_t guessed = guess[r], fixed = below;
+    for (int p = start[r]; p > start[r + 1] && guessed != fixed; --p) {
+      const double y = Rounded ? w[p] * scale + 0.5 : w[p] * scale;
       out[p] = (Limb)half(y, p, &fixed);
-      half(y, p, &guess);
+      half(y, p, &guessed);
     }
-    below = guess == fixed ? c[r] : fixed;
+    below = guessed == fixed ? c[r] : fixed;
   }
   return below;
 }

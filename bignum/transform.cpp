@@ -95,7 +95,7 @@ template <bool Checked, typename Limb, typename Step, typename Half>
 static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out, int hi, int lo, Step step,
                          Half half) {
   if (hi - lo + 1 < ROUND_MIN_RUN) return round_run_places<Checked>(w, scale, carry, out, hi, lo, step);
-  int start[ROUND_CHAINS];
+  int start[ROUND_CHAINS + 1];
   const int len = round_run_stretches(hi, lo, start);
   int64_t c[ROUND_CHAINS] = {carry};
   const Pair scale2 = {scale, scale}, half2 = {0.5, 0.5}, magic2 = {ROUND_MAGIC, ROUND_MAGIC};
@@ -128,7 +128,8 @@ static int64_t round_run(const double* w, double scale, int64_t carry, Limb* out
   double worst = 0;
   if (Checked)
     for (int k = 0; k < 2; ++k) round_run_lane(e2max[k], in_range[k] != 0, &worst);
-  return round_run_finish<Checked>(w, scale, c, out, lo, start, len, i, worst, step, half);
+  const int64_t guess[ROUND_CHAINS] = {};  // every stretch starts from a carry of 0
+  return round_run_finish<Checked>(w, scale, c, guess, out, start, len, i, worst, step, half);
 }
 
 int64_t exact_round_run_portable(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bignum/bignum_internal.h"
+#include "bignum/transform.h"
 #include "fft/cpu_tier.h"
 
 namespace {
@@ -220,6 +221,57 @@ void BM_gmp_reciprocal_quotient(benchmark::State& state) {
   mpz_clear(zq);
 }
 
+// The round-and-carry runs alone on n places (arguments tier, entry, n):
+// tier 0 the portable runs, 1 the machine's best; entry 0 exact_round_run,
+// 1 trunc_round_run, 2 and 3 the same with an accumulator, 4 exact_carry_run.
+// The values are those of a product's backward transform: random integers of
+// a product's size (below 10^14 in base 100000, 10^12 in base 10000) with a
+// round-off of at most 0.01, unscaled by N/2 = 2^18.  Items are places.
+void BM_round_run(benchmark::State& state) {
+  const int tier = static_cast<int>(state.range(0)), entry = static_cast<int>(state.range(1)),
+            n = static_cast<int>(state.range(2));
+  if (tier == 1 && cpu_tier_best() == CPU_TIER_PORTABLE) {
+    state.SkipWithError("this machine runs the portable tier only");
+    return;
+  }
+  cpu_tier_force_portable(tier == 0);
+  std::mt19937_64 rng(4);
+  const double scale = 2.0 / (1 << 19);
+  const bool exact = entry == 0 || entry == 2 || entry == 4;
+  const uint64_t top = exact ? 100000000000000ull : 1000000000000ull;
+  std::vector<double> w(n + 1);
+  std::vector<int32_t> acc32(n + 1), out32(n + 1);
+  std::vector<int16_t> acc16(n + 1), out16(n + 1);
+  for (int p = 0; p <= n; ++p) {
+    const double c = static_cast<double>(rng() % top);
+    w[p] = entry == 4 ? c : (c + (static_cast<double>(rng() % 2001) - 1000) * 1e-5) / scale;
+    acc32[p] = static_cast<int32_t>(rng() % 100000);
+    acc16[p] = static_cast<int16_t>(rng() % 10000);
+  }
+  for (auto _ : state) {
+    int64_t c = 0;
+    switch (entry) {
+      case 0: c = exact_round_run(w.data(), scale, 0, out32.data(), n, 1); break;
+      case 1: c = trunc_round_run(w.data(), scale, 0, out16.data(), n, 1); break;
+      case 2: c = exact_round_run_acc(w.data(), scale, 0, acc32.data(), out32.data(), n, 1); break;
+      case 3: c = trunc_round_run_acc(w.data(), scale, 0, acc16.data(), out16.data(), n, 1); break;
+      default: c = exact_carry_run(w.data(), 0, out32.data(), n, 1);
+    }
+    benchmark::DoNotOptimize(c);
+    benchmark::ClobberMemory();
+  }
+  cpu_tier_force_portable(false);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void round_runs(benchmark::internal::Benchmark* b) {
+  for (int tier : {0, 1})
+    for (int entry : {0, 1, 2, 3, 4})
+      for (int n : {40, 149, 1000, 16384, 131072})
+        if (entry != 4 || n <= 149) b->Args({tier, entry, n});
+  b->ArgNames({"tier", "entry", "n"})->Unit(benchmark::kNanosecond);
+}
+
 }  // namespace
 
 BENCHMARK(BM_exact_mul)->Apply(school_sizes);
@@ -232,3 +284,4 @@ BENCHMARK(BM_exact_mul_shape)->Apply(large_shapes);
 BENCHMARK(BM_gmp_mpz_mul_shape)->Apply(large_shapes);
 BENCHMARK(BM_trunc_reciprocal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_gmp_reciprocal_quotient)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_round_run)->Apply(round_runs);

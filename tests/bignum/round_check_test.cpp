@@ -177,12 +177,17 @@ TEST(RoundCheckDeathTest, RunsStopAtADistanceAboveAQuarterAnywhere) {
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
   const double scale = 2.0 / 4096;
-  // n = 1003: stretches of 125 places starting at 1003, 878, ..., 128, and the
-  // last one also takes places 3, 2, 1.
+  // n = 1003: stretches of 126 places starting at 1003, 877 and 751, then of
+  // 125 starting at 625, 500, ..., 125 (the last one ends at place 1); the
+  // four places above each stretch start are its chain's warm-up on the wide
+  // tier.
   const struct {
     int n;
     std::vector<int> places;
-  } runs[] = {{5, {5, 3, 1}}, {31, {31, 16, 1}}, {32, {32, 29, 4, 1}}, {1003, {1003, 878, 503, 129, 128, 2, 1}}};
+  } runs[] = {{5, {5, 3, 1}},
+              {31, {31, 16, 1}},
+              {32, {32, 29, 4, 1}},
+              {1003, {1003, 878, 877, 876, 625, 624, 503, 129, 128, 126, 125, 2, 1}}};
   for (const auto& run : runs)
     for (int place : run.places) {
       SCOPED_TRACE(testing::Message() << "n " << run.n << " disturbed place " << place);

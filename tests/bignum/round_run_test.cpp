@@ -88,7 +88,8 @@ TEST(RoundRun, SchoolbookCarrySameAsPlaceByPlace) {
 TEST(RoundRun, EveryPathGivesTheSamePlacesCarryAndCheck) {
   // The portable runs and their AVX2 twins on the same values: place values,
   // carry out and, on a place disturbed past the limit, the stop.  Lengths
-  // around the wide pass's groups of four steps of eight stretches.
+  // around ROUND_MIN_RUN, the wide pass's groups of four steps of eight
+  // stretches, and with every count of longer stretches (n mod 8).
   // The entries on the machine's best tier against the portable runs.
   if (cpu_tier_best() == CPU_TIER_PORTABLE) GTEST_SKIP() << "this machine runs the portable tier only";
   run_tier(cpu_tier_best());
@@ -96,7 +97,7 @@ TEST(RoundRun, EveryPathGivesTheSamePlacesCarryAndCheck) {
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
   const double scale = 2.0 / 1024;
-  for (int n : {31, 32, 33, 63, 64, 65, 95, 96, 97, 127, 128, 1000, 4099})
+  for (int n : {31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 47, 56, 63, 64, 65, 71, 95, 96, 97, 127, 128, 255, 1000, 4099})
     for (int kind = 0; kind < 4; ++kind)
       for (int64_t carry_in : {int64_t{0}, int64_t{123456789}}) {
         SCOPED_TRACE(testing::Message() << "n " << n << " kind " << kind << " carry " << carry_in);
@@ -136,9 +137,10 @@ TEST(RoundRun, EveryPathGivesTheSamePlacesCarryAndCheck) {
 TEST(RoundRunDeathTest, EveryTierStopsPastTheLimitOnANanOrAnInfinity) {
   // One place of a run of 200 (eight stretches of 25) set off by a fraction
   // past the limit, to a magnitude of 2^51 or more, where a double holds no
-  // half, or to a NaN or an infinity: at the first place, one inside the
-  // side-by-side pass and the last, every run on every tier must stop with
-  // error05.  A maximum that drops a NaN at its next compare would let the
+  // half, or to a NaN or an infinity: at the first place, the first of a
+  // stretch inside the side-by-side pass, the last places of two stretches
+  // (left to the scalar steps, and read by the next stretch's warm-up on the
+  // wide tier) and the last, every run on every tier must stop with error05.  A maximum that drops a NaN at its next compare would let the
   // NaN through (and into an integer conversion).
   const double scale = 2.0 / 4096;
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
@@ -149,7 +151,7 @@ TEST(RoundRunDeathTest, EveryTierStopsPastTheLimitOnANanOrAnInfinity) {
                {3.0e15, "3.0e15"}, {-3.0e15, "-3.0e15"}, {-2251799813685248.0, "-2^51"}};
   for (CpuTier tier : machine_tiers())
     for (const auto& t : cases)
-      for (int place : {200, 101, 1}) {
+      for (int place : {200, 150, 176, 101, 1}) {
         SCOPED_TRACE(testing::Message() << cpu_tier_name(tier) << ": place " << place << " set to " << t.what);
         run_tier(tier);
         std::vector<double> w(201, 12345.0 / scale);
