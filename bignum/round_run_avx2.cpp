@@ -249,10 +249,3 @@ int64_t trunc_round_run_acc_avx2(const double* w, double scale, int64_t carry, c
       [acc](double x, int p, int64_t* c, double* worst) { return trunc_round_place(x, acc[p], c, worst); },
       [acc](double y, int p, int64_t* c) { return trunc_carry_half(y, acc[p], c); });
 }
-
-int64_t exact_carry_run_avx2(const double* col, int64_t carry, int32_t* out, int hi, int lo) {
-  return round_run_wide<false, EXACT_BASE>(
-      col, 1.0, carry, (const int32_t*)nullptr, out, hi, lo,
-      [](double x, int, int64_t* c, double*) { return exact_carry_place(x, c); },
-      [](double x, int, int64_t* c) { return exact_carry_place(x, c); });
-}

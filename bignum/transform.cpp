@@ -216,13 +216,3 @@ int64_t trunc_round_run_acc(const double* w, double scale, int64_t carry, const 
   }
 }
 
-int64_t exact_carry_run(const double* col, int64_t carry, int32_t* out, int hi, int lo) {
-  switch (cpu_tier()) {
-#ifdef KXPI_TIER_AVX2
-    case CPU_TIER_AVX2:
-      return exact_carry_run_avx2(col, carry, out, hi, lo);
-#endif
-    default:
-      return exact_carry_run_portable(col, carry, out, hi, lo);
-  }
-}

@@ -157,9 +157,6 @@ int64_t exact_round_run_acc(const double* w, double scale, int64_t carry, const 
                             int lo);
 int64_t trunc_round_run_acc(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out, int hi,
                             int lo);
-// The carry pass of exact_carry_place over columns hi down to lo, the same way
-// (exact columns: nothing is rounded and nothing checked).
-int64_t exact_carry_run(const double* col, int64_t carry, int32_t* out, int hi, int lo);
 // Each tier gives the same place values, carry and check (the twins and
 // their shared frame: bignum/round_run.h).
 

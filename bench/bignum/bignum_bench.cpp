@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bignum/bignum_internal.h"
+#include "bignum/round_run.h"
 #include "bignum/transform.h"
 #include "fft/cpu_tier.h"
 
@@ -223,7 +224,8 @@ void BM_gmp_reciprocal_quotient(benchmark::State& state) {
 
 // The round-and-carry runs alone on n places (arguments tier, entry, n):
 // tier 0 the portable runs, 1 the machine's best; entry 0 exact_round_run,
-// 1 trunc_round_run, 2 and 3 the same with an accumulator, 4 exact_carry_run.
+// 1 trunc_round_run, 2 and 3 the same with an accumulator, 4 exact_carry_run_portable
+// (the schoolbook's carry pass, portable on every tier).
 // The values are those of a product's backward transform: random integers of
 // a product's size (below 10^14 in base 100000, 10^12 in base 10000) with a
 // round-off of at most 0.01, unscaled by N/2 = 2^18.  Items are places.
@@ -255,7 +257,7 @@ void BM_round_run(benchmark::State& state) {
       case 1: c = trunc_round_run(w.data(), scale, 0, out16.data(), n, 1); break;
       case 2: c = exact_round_run_acc(w.data(), scale, 0, acc32.data(), out32.data(), n, 1); break;
       case 3: c = trunc_round_run_acc(w.data(), scale, 0, acc16.data(), out16.data(), n, 1); break;
-      default: c = exact_carry_run(w.data(), 0, out32.data(), n, 1);
+      default: c = exact_carry_run_portable(w.data(), 0, out32.data(), n, 1);
     }
     benchmark::DoNotOptimize(c);
     benchmark::ClobberMemory();
