@@ -89,6 +89,27 @@ void trunc_len_set(TruncNum* rec, int32_t len);  // writes L as two units, low h
 // limits the check is the only guard.  The program's largest exact product is
 // 95287 x 96102 limbs, whose values come within 0.125 of an integer at most.
 void exact_mul(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
+// ---- A factor's spectrum shared by two exact products (both transformed at length N) ----
+//
+// exact_mul_keep forms a product as exact_mul does and leaves the spectrum of
+// its second factor b in the FFT scratch's operand area; exact_mul_by_kept
+// then multiplies another factor by that spectrum without transforming b
+// again.  The spectrum stays valid only until the next use of the scratch by
+// any other operation.  Both give exact_mul's limbs, through the same doubles.
+
+// The length N at which exact_mul forms a * b (la, lb limbs) with b transformed
+// once by itself (one transform of each, or a in blocks against b); 0 where it
+// does not (schoolbook columns, or b the longer factor taken in blocks).
+int exact_mul_kept_length(int la, int lb);
+// dst := a * b as exact_mul, for exact_mul_kept_length(la, lb) > 0; b's spectrum
+// left in the operand area.  dst has room for la + lb + 1 words; dst may be a or b.
+void exact_mul_keep(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
+// dst := a * b with b's spectrum at length N left by exact_mul_keep and the
+// scratch untouched since; b's length word is read, its limbs are not.  Requires
+// exact_mul_kept_length(la, lb) == N.  dst has room for la + lb + 1 words, apart
+// from b; dst may be a.  The spectrum stays valid for a further call.
+void exact_mul_by_kept(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N);
+
 // dst := leading count places of (first a limbs of src)^2, after 4 guard places;
 // length word 2 * src's (minus one if the top place is zero).  dst may be src.
 // Limits as exact_mul's with s = a (measured on both tiers): all-99999 squares
@@ -112,6 +133,22 @@ void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int 
 // and limbs as for trunc_mul's guard-place case).  dst has room for lc + 2 units;
 // dst may be a or b.
 void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch);
+// ---- A factor's spectrum shared by two truncated products (as for the exact ones) ----
+
+// The length N at which trunc_mul(a, b, dst, la, lb, lc, ., cap) transforms b's
+// used limbs once by itself; 0 where b goes in blocks.
+int trunc_mul_kept_length(int la, int lb, int lc, int cap);
+// dst := trunc_mul(a, b, dst, la, lb, lc, scratch, cap), for trunc_mul_kept_length(la,
+// lb, lc, cap) > 0; b's spectrum left in the operand area.  dst may be a or b.
+void trunc_mul_keep(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch,
+                    int cap);
+// dst := trunc_mul(a, b, dst, la, lb, lc, scratch, cap) with b's spectrum at length N
+// left by trunc_mul_keep and the scratch untouched since; b's length word is read,
+// its limbs are not.  Requires trunc_mul_kept_length(la, lb, lc, cap) == N and lb
+// capped as it was for trunc_mul_keep.  dst apart from b; dst may be a.
+void trunc_mul_by_kept(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch,
+                       int cap, int N);
+
 // dst := leading count limbs of (first a limbs of src)^2; L = 2 L_src, minus one
 // when src's leading limb < 100.  dst may be src.
 void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, double* scratch);

@@ -22,17 +22,27 @@
 }
 
 // Merge of one pair whose numerator slot U already holds R B_R T_L:
-// forms T_R B_L after U, adds it into U, then B_L B_R after U.  Returns the
-// position after the new node.
+// forms T_R B_L after U, adds it into U, then B_L B_R after U.  Where both
+// products transform B_L by itself at one length N, its spectrum from the
+// first serves the second (the addition between them leaves the scratch
+// alone).  Returns the position after the new node.
 static ExactNum* exact_merge_finish(ExactNum* U, const ExactNum* BL, const ExactNum* TR,
                                     const ExactNum* BR, double* scratch) {
   ExactNum* V = exact_next(U);
+  const int N = exact_mul_kept_length(TR[0], BL[0]);
+  const bool shared = N != 0 && exact_mul_kept_length(BR[0], BL[0]) == N;
   assert(exact_room_before(V, TR, BL, BL));
-  exact_mul(TR, BL, V, scratch);
+  if (shared)
+    exact_mul_keep(TR, BL, V, scratch);
+  else
+    exact_mul(TR, BL, V, scratch);
   exact_add_shifted(U, V, U[0], V[0]);
   ExactNum* W = exact_next(U);
   assert(exact_room_before(W, BL, BR, BL));
-  exact_mul(BL, BR, W, scratch);
+  if (shared)
+    exact_mul_by_kept(BR, BL, W, scratch, N);
+  else
+    exact_mul(BL, BR, W, scratch);
   return exact_next(W);
 }
 

@@ -431,4 +431,97 @@ TEST(ExactMulDeathTest, AllNinesPastTheLimitStopWithError05) {
   }
 }
 
+// ---- A factor's spectrum kept for a second product ----
+
+TEST(ExactMulKept, LengthIsExactMulsWhereTheKeptFactorIsTransformedByItself) {
+  // 0 for the schoolbook (la + lb < 150) and where b is the longer factor in
+  // blocks; else the length exact_mul transforms at (the shorter one's).
+  const struct {
+    int la, lb, N;
+  } table[] = {
+      {100, 49, 0},    {49, 100, 0},      {100, 50, 128},    {50, 100, 0},      {75, 75, 256},
+      {127, 75, 256},  {75, 127, 256},    {128, 75, 256},    {75, 128, 0},      {1000, 10, 32},
+      {10, 1000, 0},   {1023, 600, 2048}, {600, 1023, 2048}, {600, 1024, 0},    {131071, 131071, 1 << 18},
+      {TRUNC_CAP, 131072, 1 << 19},       {131072, TRUNC_CAP, 1 << 19},         {TRUNC_CAP, 131071, 1 << 18},
+  };
+  for (const auto& e : table) EXPECT_EQ(exact_mul_kept_length(e.la, e.lb), e.N) << "la " << e.la << " lb " << e.lb;
+}
+
+struct KeptCase {
+  int la, lb, lc;  // a * b keeps b's spectrum, then c * b against it
+  Shape sa, sb, sc;
+};
+
+// keep(a, b) and then by_kept(c, b) and by_kept(a, b) again, each against
+// GMP; then the same with each destination one of the factors.
+void run_kept_cases(const std::vector<KeptCase>& cases, uint64_t seed) {
+  std::vector<double>& scratch = dirty_scratch();
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    run_tier(tier);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937_64 rng(seed);
+    for (const KeptCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << "la " << c.la << " (" << shape_name(c.sa) << ") lb " << c.lb << " ("
+                                      << shape_name(c.sb) << ") lc " << c.lc << " (" << shape_name(c.sc) << ")");
+      const int N = exact_mul_kept_length(c.la, c.lb);
+      ASSERT_GT(N, 0);
+      ASSERT_EQ(exact_mul_kept_length(c.lc, c.lb), N);
+      const int room_a = c.la + c.lb, room_c = c.lc + c.lb;
+      const std::vector<int32_t> a = exact_record(make_limbs(rng, c.la, 100000, c.sa), room_a);
+      const std::vector<int32_t> b = exact_record(make_limbs(rng, c.lb, 100000, c.sb), c.lb);
+      const std::vector<int32_t> cc = exact_record(make_limbs(rng, c.lc, 100000, c.sc), room_c);
+      std::vector<int32_t> ab(room_a + 2, kPattern32), cb(room_c + 2, kPattern32), ab2 = ab;
+      exact_mul_keep(a.data(), b.data(), ab.data(), scratch.data());
+      ASSERT_TRUE(is_product(ab.data(), a.data(), b.data()));
+      exact_mul_by_kept(cc.data(), b.data(), cb.data(), scratch.data(), N);
+      ASSERT_TRUE(is_product(cb.data(), cc.data(), b.data()));
+      exact_mul_by_kept(a.data(), b.data(), ab2.data(), scratch.data(), N);
+      ASSERT_TRUE(is_product(ab2.data(), a.data(), b.data()));
+
+      std::vector<int32_t> in_a = a, in_c = cc;
+      exact_mul_keep(in_a.data(), b.data(), in_a.data(), scratch.data());
+      exact_mul_by_kept(in_c.data(), b.data(), in_c.data(), scratch.data(), N);
+      ASSERT_EQ(in_a[0], ab[0]);
+      ASSERT_TRUE(limbs_equal(in_a.data() + 1, ab.data() + 1, ab[0]));
+      ASSERT_EQ(in_a[room_a + 1], kPattern32);
+      ASSERT_EQ(in_c[0], cb[0]);
+      ASSERT_TRUE(limbs_equal(in_c.data() + 1, cb.data() + 1, cb[0]));
+      ASSERT_EQ(in_c[room_c + 1], kPattern32);
+    }
+  }
+  run_tier(cpu_tier_best());
+}
+
+TEST(ExactMulKept, AroundTheDispatchBoundaries) {
+  // N = 128 at la + lb = 150; N = 256 for a kept factor of 64 ... 127 limbs,
+  // the other one in one transform up to 127 limbs and in blocks of 127 from
+  // 128 (whole blocks: 254, 381); N = 2048 at 1023 / 1024.
+  const Shape R = Shape::Random;
+  run_kept_cases({{100, 50, 100, R, R, R},    {75, 75, 75, R, R, R},       {75, 75, 127, R, R, R},
+                  {75, 75, 128, R, R, R},     {128, 75, 127, R, R, R},     {127, 75, 128, R, R, R},
+                  {254, 100, 64, R, R, R},    {381, 100, 382, R, R, R},    {100, 64, 127, R, R, R},
+                  {1000, 10, 140, R, R, R},   {1023, 600, 1024, R, R, R},  {1024, 1023, 600, R, R, R},
+                  {40000, 20000, 20000, R, R, R}},
+                 0x6b78010);
+}
+
+TEST(ExactMulKept, CarryStressingOperands) {
+  std::vector<KeptCase> cases;
+  for (Shape sh : {Shape::Nines, Shape::One, Shape::ZeroRuns, Shape::SmallLead}) {
+    cases.push_back({75, 75, 127, sh, sh, Shape::Nines});
+    cases.push_back({300, 120, 128, Shape::Nines, sh, sh});
+    cases.push_back({3000, 2999, 2500, sh, Shape::Nines, Shape::Random});
+  }
+  run_kept_cases(cases, 0x6b78011);
+}
+
+TEST(ExactMulKept, AtTheEdgeOfTheStatedLimits) {
+  // All-99999 limbs with a kept factor of 32767 limbs (N = 2^16), random ones
+  // with 131071 (N = 2^18): the other factor in one transform and in blocks.
+  run_kept_cases({{32767, 32767, TRUNC_CAP, Shape::Nines, Shape::Nines, Shape::Nines},
+                  {TRUNC_CAP, 131071, 95287, Shape::Random, Shape::Random, Shape::Random}},
+                 0x6b78012);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "series/series_internal.h"
 #include "tests/support/oracle.h"
+#include "tests/support/tiers.h"
 
 namespace {
 
@@ -142,6 +143,56 @@ TEST(ExactLevelMergePow10, EvenCountsAgainstGmp) {
     }
   }
   mpz_clear(R);
+}
+
+// One pair of the given lengths (limbs of T_L, B_L, T_R, B_R), R of 3 limbs,
+// merged on every tier against GMP.  T_L is long enough for R T_L B_R >= T_R B_L.
+// `shared` says whether the pair's two products of B_L transform it by itself
+// at one length, so that its spectrum serves both; the table covers both ways.
+TEST(ExactLevelMerge, PairsWithAndWithoutASharedSpectrum) {
+  const struct {
+    int tl, bl, tr, br;
+    bool shared;
+  } table[] = {
+      {400, 100, 120, 110, true},   // one transform each at N = 256
+      {400, 100, 300, 127, true},   // T_R in blocks of 127, then one transform
+      {400, 70, 100, 200, true},    // one transform, then B_R in blocks
+      {400, 100, 381, 128, true},   // blocks both times
+      {400, 100, 200, 60, false},   // B_L in blocks against B_R at N = 128
+      {400, 300, 100, 300, false},  // B_L in blocks against T_R
+      {400, 100, 120, 40, false},   // B_L B_R by the schoolbook
+      {400, 100, 127, 128, true},   {400, 127, 255, 128, true}, {400, 128, 129, 100, false},
+  };
+  const unsigned seed = 4242;
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
+  std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+  Mpz R;
+  for (const auto& e : table) {
+    SCOPED_TRACE(testing::Message() << "T_L " << e.tl << " B_L " << e.bl << " T_R " << e.tr << " B_R " << e.br);
+    const int N = exact_mul_kept_length(e.tr, e.bl);
+    ASSERT_EQ(N != 0 && exact_mul_kept_length(e.br, e.bl) == N, e.shared);
+    for (int kind : {0, 1, 3}) {
+      std::vector<Node> in(2), want;
+      mpz_random_exact(in[0].T, e.tl + e.tr, kind, rng);
+      mpz_random_exact(in[0].B, e.bl, kind, rng);
+      mpz_random_exact(in[1].T, e.tr, 0, rng);
+      mpz_random_exact(in[1].B, e.br, kind == 1 ? 1 : 0, rng);
+      mpz_random_exact(R, 3, 0, rng);
+      merge_reference(R, in, want);
+      std::vector<ExactNum> Rrec(5);
+      exact_from_mpz(Rrec.data(), R);
+      const std::vector<ExactNum> list = exact_list(in);
+      for (CpuTier tier : machine_tiers()) {
+        SCOPED_TRACE(testing::Message() << cpu_tier_name(tier) << " kind " << kind);
+        run_tier(tier);
+        ExactArea a(list, list.size() * 2 + 64);
+        exact_level_merge(a.area.data(), Rrec.data(), a.in, 2, scratch.data());
+        expect_exact_list(a.area.data(), want);
+      }
+      run_tier(cpu_tier_best());
+    }
+  }
 }
 
 // The addition carries out of the top: the denominator starts one word
@@ -275,6 +326,62 @@ TEST(TruncLevelMerge, AboveASmallCapKeepsLeadingLimbsAndMagnitudes) {
     }
   }
   mpz_clear(R);
+}
+
+// A random integer of n base-10000 limbs, the leading one non-zero.
+void mpz_random_trunc(mpz_t z, int n, std::mt19937_64& rng, Shape sh) {
+  const std::vector<int32_t> v = make_limbs(rng, n, 10000, sh);
+  const std::vector<int16_t> w(v.begin(), v.end());
+  mpz_from_limbs16(z, w.data(), n);
+}
+
+// As the exact stage's pair test, in base 10000 below the cap (exact) and
+// above a cap of 600 limbs (leading limbs within a few units).
+TEST(TruncLevelMerge, PairsWithAndWithoutASharedSpectrum) {
+  const struct {
+    int tl, bl, tr, br, cap;
+    bool shared;
+  } table[] = {
+      {400, 100, 120, 110, TRUNC_CAP, true},  {400, 100, 300, 127, TRUNC_CAP, true},
+      {400, 70, 100, 200, TRUNC_CAP, true},   {400, 100, 200, 60, TRUNC_CAP, false},
+      {400, 300, 100, 300, TRUNC_CAP, false}, {1500, 700, 900, 800, 600, true},
+      {1500, 400, 900, 200, 600, false},
+  };
+  const uint64_t seed = 0x4243;
+  SCOPED_TRACE(seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+  Mpz R;
+  for (const auto& e : table) {
+    SCOPED_TRACE(testing::Message() << "T_L " << e.tl << " B_L " << e.bl << " T_R " << e.tr << " B_R " << e.br
+                                    << " cap " << e.cap);
+    const int N = trunc_mul_kept_length(e.tr, e.bl, e.tr + e.bl, e.cap);
+    ASSERT_EQ(N != 0 && trunc_mul_kept_length(e.br, e.bl, e.br + e.bl, e.cap) == N, e.shared);
+    for (Shape sh : {Shape::Random, Shape::Nines, Shape::SmallLead}) {
+      std::vector<Node> in(2), want;
+      mpz_random_trunc(in[0].T, e.tl + e.tr, rng, Shape::Random);
+      mpz_random_trunc(in[0].B, e.bl, rng, sh);
+      mpz_random_trunc(in[1].T, e.tr, rng, Shape::Random);
+      mpz_random_trunc(in[1].B, e.br, rng, sh);
+      mpz_random_trunc(R, 3, rng, Shape::Random);
+      merge_reference(R, in, want);
+      std::vector<TruncNum> Rrec(8);
+      trunc_from_mpz(Rrec.data(), R);
+      const std::vector<TruncNum> list = trunc_list(in, e.cap);
+      for (CpuTier tier : machine_tiers()) {
+        SCOPED_TRACE(testing::Message() << cpu_tier_name(tier) << " " << shape_name(sh));
+        run_tier(tier);
+        std::vector<TruncNum> area(list.size() * 3 + 64, -7);
+        TruncNum* inp = area.data() + area.size() - list.size();
+        std::copy(list.begin(), list.end(), inp);
+        trunc_level_merge(area.data(), Rrec.data(), inp, 2, e.cap, scratch.data());
+        // Below the cap every product is exact; above it each value keeps
+        // its leading limbs to a few units of the last (as the small-cap test).
+        expect_trunc_list(area.data(), want, e.cap, e.cap == TRUNC_CAP ? 0 : 100000);
+      }
+      run_tier(cpu_tier_best());
+    }
+  }
 }
 
 // ---- small trees: the root gives atan(1/x) ----

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+// Exact products that share one factor's spectrum.
+//
+// A merge forms T_R B_L and then B_L B_R: where exact_mul would transform B_L
+// by itself at the same length N for both, exact_mul_keep forms the first
+// product with B_L in the operand area and leaves its spectrum there, and
+// exact_mul_by_kept forms the second against it, one forward transform fewer.
+// The products go through the very doubles exact_mul forms (the pointwise
+// product is the same in either order of its factors), so the limbs, the
+// round-off and its check are exact_mul's.
+//
+//   scratch: work | pad | operand (b's spectrum, kept) | pad | accumulator (blocks only)
+#include <cassert>
+#include <cstring>
+
+#include "bignum/bignum_internal.h"
+#include "bignum/transform.h"
+#include "fft/fft.h"
+#include "fft/real_conv.h"
+
+int exact_mul_kept_length(int la, int lb) {
+  assert(la >= 1 && lb >= 1);
+  if (la + lb < SCHOOL_MAX) return 0;
+  const int s = la < lb ? la : lb, l = la < lb ? lb : la;
+  const int N = transform_length(2 * s + 1);
+  // Past N/2 - 1 limbs the longer factor goes in blocks: b must be the other one.
+  if (l > N / 2 - 1 && lb == l) return 0;
+  return N;
+}
+
+void exact_mul_keep(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {
+  const int la = a[0], lb = b[0];
+  assert(same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), a, sizeof(ExactNum) * (la + 1)) &&
+         same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), b, sizeof(ExactNum) * (lb + 1)));
+  const int N = exact_mul_kept_length(la, lb);
+  assert(N > 0);
+  double* op = scratch + N + 4;
+  transform_place32(op, N, b + 1, lb);
+  op[N] = op[N + 1] = op[N + 2] = op[N + 3] = 0;
+  real_dft(N, 1, op);
+  if (la > N / 2 - 1)
+    exact_mul_blocks_by_op(a, lb, dst, scratch, N);
+  else
+    exact_mul_fft_by_op(a, lb, dst, scratch, N);
+}
+
+void exact_mul_by_kept(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N) {
+  const int la = a[0], lb = b[0];
+  assert(exact_mul_kept_length(la, lb) == N);
+  assert(same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), a, sizeof(ExactNum) * (la + 1)) &&
+         same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), b, sizeof(ExactNum) * (lb + 1)) && dst != b);
+  if (la > N / 2 - 1)
+    exact_mul_blocks_by_op(a, lb, dst, scratch, N);
+  else
+    exact_mul_fft_by_op(a, lb, dst, scratch, N);
+}
+
+// ---- blocks of a against the spectrum in the operand area ----
+//
+// The loop of exact_mul_fft_blocked (bignum/exact_mul_blocked.cpp) with b
+// already transformed: each block of blk limbs ending at limb rem + blk of a
+// adds to product places rem + 1 ... rem + blk + lb of the accumulator.
+
+void exact_mul_blocks_by_op(const ExactNum* a, int lb, ExactNum* dst, double* scratch, int N) {
+  const int la = a[0], n = la + lb;
+  assert(lb >= 1 && la > N / 2 - 1 && lb <= N / 2 - 1 && (N & (N - 1)) == 0);
+  assert((2 * N + 8) * sizeof(double) + (n + 1 + lb) * sizeof(int32_t) <= FFT_SCRATCH_DOUBLES * sizeof(double));
+  double* work = scratch;
+  const double* op = scratch + N + 4;
+  int32_t* acc = reinterpret_cast<int32_t*>(scratch + 2 * N + 8);
+  int32_t* sum = acc + n + 1;
+  std::memset(acc, 0, sizeof(int32_t) * (n + 1));
+
+  const double scale = 2.0 / N;
+  int rem = la;
+  while (rem > 0) {
+    const int blk = rem < N / 2 - 1 ? rem : N / 2 - 1;
+    rem -= blk;
+    transform_place32(work, N, a + 1 + rem, blk);
+    real_conv_mul_spectrum(N, work, op);
+
+    // Block places blk+1 ... blk+lb add to what the blocks before left;
+    // places 1 ... blk are still zero and are simply written.
+    const double* w = transform_places(work, N, blk + lb);
+    int32_t* acc_blk = acc + rem;
+    int64_t carry = exact_round_run_acc(w, scale, 0, acc_blk, sum - (blk + 1), blk + lb, blk + 1);
+    std::memcpy(acc_blk + blk + 1, sum, sizeof(int32_t) * lb);
+    carry = exact_round_run(w, scale, carry, acc_blk, blk, 1);
+    assert(carry == 0);
+  }
+
+  if (acc[1] == 0) {
+    std::memcpy(dst + 1, acc + 2, sizeof(int32_t) * (n - 1));
+    dst[0] = n - 1;
+  } else {
+    std::memcpy(dst + 1, acc + 1, sizeof(int32_t) * n);
+    dst[0] = n;
+  }
+}
