@@ -105,7 +105,8 @@ int exact_mul_kept_length(int la, int lb);
 // left in the operand area.  dst has room for la + lb + 1 words; dst may be a or b.
 void exact_mul_keep(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 // dst := a * b with b's spectrum at length N left by exact_mul_keep and the
-// scratch untouched since; b's length word is read, its limbs are not.  Requires
+// scratch untouched since; b is the record given to exact_mul_keep as it was
+// then (its length word is read, its limbs are not).  Requires
 // exact_mul_kept_length(la, lb) == N.  dst has room for la + lb + 1 words, apart
 // from b; dst may be a.  The spectrum stays valid for a further call.
 void exact_mul_by_kept(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N);
@@ -143,9 +144,10 @@ int trunc_mul_kept_length(int la, int lb, int lc, int cap);
 void trunc_mul_keep(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch,
                     int cap);
 // dst := trunc_mul(a, b, dst, la, lb, lc, scratch, cap) with b's spectrum at length N
-// left by trunc_mul_keep and the scratch untouched since; b's length word is read,
-// its limbs are not.  Requires trunc_mul_kept_length(la, lb, lc, cap) == N and lb
-// capped as it was for trunc_mul_keep.  dst apart from b; dst may be a.
+// left by trunc_mul_keep and the scratch untouched since; b is the record given to
+// trunc_mul_keep as it was then (its length word is read, its limbs are not).
+// Requires trunc_mul_kept_length(la, lb, lc, cap) == N and lb capped as it was for
+// trunc_mul_keep.  dst apart from b; dst may be a.  The spectrum stays valid.
 void trunc_mul_by_kept(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch,
                        int cap, int N);
 

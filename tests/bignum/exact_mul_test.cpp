@@ -453,7 +453,7 @@ struct KeptCase {
 };
 
 // keep(a, b) and then by_kept(c, b) and by_kept(a, b) again, each against
-// GMP; then the same with each destination one of the factors.
+// GMP; then the same with each destination one of the factors (b too).
 void run_kept_cases(const std::vector<KeptCase>& cases, uint64_t seed) {
   std::vector<double>& scratch = dirty_scratch();
   for (CpuTier tier : machine_tiers()) {
@@ -488,6 +488,16 @@ void run_kept_cases(const std::vector<KeptCase>& cases, uint64_t seed) {
       ASSERT_EQ(in_c[0], cb[0]);
       ASSERT_TRUE(limbs_equal(in_c.data() + 1, cb.data() + 1, cb[0]));
       ASSERT_EQ(in_c[room_c + 1], kPattern32);
+
+      // dst = b: the spectrum is formed before b's limbs are overwritten, and
+      // by_kept takes the record b was (it reads its length word only).
+      std::vector<int32_t> in_b = exact_record(std::vector<int32_t>(b.begin() + 1, b.begin() + 1 + c.lb), room_a);
+      exact_mul_keep(a.data(), in_b.data(), in_b.data(), scratch.data());
+      std::vector<int32_t> cb2(room_c + 2, kPattern32);
+      exact_mul_by_kept(cc.data(), b.data(), cb2.data(), scratch.data(), N);
+      ASSERT_EQ(in_b[0], ab[0]);
+      ASSERT_TRUE(limbs_equal(in_b.data() + 1, ab.data() + 1, ab[0]));
+      ASSERT_TRUE(limbs_equal(cb2.data(), cb.data(), room_c + 2));
     }
   }
   run_tier(cpu_tier_best());

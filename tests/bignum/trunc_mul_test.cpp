@@ -333,10 +333,11 @@ TEST(TruncMulKept, LengthFollowsTheCappedCounts) {
     EXPECT_EQ(trunc_mul_kept_length(e.la, e.lb, e.lc, e.cap), e.N) << "la " << e.la << " lb " << e.lb << " lc " << e.lc;
 }
 
-TEST(TruncMulKept, KeepAndByKeptGiveTrunkMulsRecord) {
+TEST(TruncMulKept, KeepAndByKeptGiveTruncMulsRecord) {
   // As the merges call them: length words as counts, lc their sum.  keep(a, b)
   // and then by_kept(c, b) leave trunc_mul's records unit for unit, and the
-  // floor of GMP's product of the used limbs or one unit below it (guard places).
+  // floor of GMP's product of the used limbs or one unit below it (guard places);
+  // then with destinations that are factors.
   struct C {
     int La, Lb, Lc, cap;
     Shape sh;
@@ -387,6 +388,25 @@ TEST(TruncMulKept, KeepAndByKeptGiveTrunkMulsRecord) {
         ASSERT_TRUE(check_trunc(got[k].data(), fs[k]->data(), b.data(), uf, ub, kept, kept < uf + ub ? 1 : 0));
         ASSERT_TRUE(limbs_equal(got[k].data(), want[k].data(), kept + 3));
       }
+
+      // Destinations that are factors: keep into a, by_kept into x; then keep
+      // into b, whose spectrum is formed first, and by_kept against the record
+      // b was (only its length word is read).
+      auto with_room = [&](const std::vector<int16_t>& r, int L, int room) {
+        const int s = std::min(L, c.cap);
+        return trunc_record(std::vector<int32_t>(r.begin() + 2, r.begin() + 2 + s), L, std::max(s, room));
+      };
+      const int kept_a = std::min(c.La + c.Lb, c.cap), kept_x = std::min(c.Lc + c.Lb, c.cap);
+      std::vector<int16_t> in_a = with_room(a, c.La, kept_a), in_x = with_room(x, c.Lc, kept_x);
+      std::vector<int16_t> in_b = with_room(b, c.Lb, kept_a), xb(kept_x + 3, kPattern16);
+      trunc_mul_keep(in_a.data(), b.data(), in_a.data(), c.La, c.Lb, c.La + c.Lb, scratch.data(), c.cap);
+      trunc_mul_by_kept(in_x.data(), b.data(), in_x.data(), c.Lc, c.Lb, c.Lc + c.Lb, scratch.data(), c.cap, N);
+      ASSERT_TRUE(limbs_equal(in_a.data(), want[0].data(), kept_a + 2)) << "keep into a";
+      ASSERT_TRUE(limbs_equal(in_x.data(), want[1].data(), kept_x + 2)) << "by_kept into x";
+      trunc_mul_keep(a.data(), in_b.data(), in_b.data(), c.La, c.Lb, c.La + c.Lb, scratch.data(), c.cap);
+      trunc_mul_by_kept(x.data(), b.data(), xb.data(), c.Lc, c.Lb, c.Lc + c.Lb, scratch.data(), c.cap, N);
+      ASSERT_TRUE(limbs_equal(in_b.data(), want[0].data(), kept_a + 2)) << "keep into b";
+      ASSERT_TRUE(limbs_equal(xb.data(), want[1].data(), kept_x + 3)) << "by_kept after keep into b";
     }
   }
   run_tier(cpu_tier_best());
