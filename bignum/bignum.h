@@ -19,7 +19,8 @@
 //   overlap is never allowed.
 // - FFT scratch: FFT_SCRATCH_DOUBLES doubles.  For a transform of N points:
 //   [0, N) work area, [N, N+4) pad, [N+4, 2N+4) operand area, [2N+4, 2N+8) pad,
-//   from 2N+8 the accumulator of the blocked products and their block sums.
+//   from 2N+8 the accumulator of the blocked products and their block sums;
+//   a caller may keep spectra above what a product uses (exact_mul_scratch_doubles).
 // - Storage is reused across types (int32 records rewritten as int16 ones in
 //   place, scratch doubles as integer words): the layer is built without
 //   type-based alias analysis (-fno-strict-aliasing), as is the series layer.
@@ -109,6 +110,21 @@ void exact_mul_keep(const ExactNum* a, const ExactNum* b, ExactNum* dst, double*
 // then (its length word is read, its limbs are not).  Requires
 // exact_mul_kept_length(la, lb) == N.  dst has room for la + lb + 1 words, apart
 // from b; dst may be a.  The spectrum stays valid for a further call.
+//
+// A spectrum kept elsewhere: above the doubles of the scratch a product uses,
+// which exact_mul_scratch_doubles gives, it outlasts that product.
+
+// The doubles of the FFT scratch, from its start, that exact_mul(a, b) and the
+// products of this section use for factors of la, lb limbs (at most).
+int exact_mul_scratch_doubles(int la, int lb);
+// spec[0 .. N+4) := the spectrum at length N of b (1 <= b's limbs <= N/2 - 1),
+// placed and transformed as the products transform it, then 4 zeros.
+void exact_spectrum(const ExactNum* b, double* spec, int N);
+// dst := a * b from b's spectrum spec at N = exact_mul_kept_length(la, lb), b
+// of lb limbs.  spec is the operand area (scratch + N + 4) or lies apart from the
+// first exact_mul_scratch_doubles(la, lb) doubles of the scratch; it is left as
+// it is.  dst has room for la + lb + 1 words; dst may be a.
+void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch, int N);
 void exact_mul_by_kept(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N);
 
 // dst := leading count places of (first a limbs of src)^2, after 4 guard places;

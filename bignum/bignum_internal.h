@@ -45,11 +45,13 @@ void exact_school_carry(const double* col, ExactNum* dst, int n);
 void exact_school_trim(ExactNum* dst, int n);
 // dst := a * b with one transform of each factor, la >= lb.
 void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
-// dst := a * b, b (lb limbs) transformed at length N and in the operand area:
-// a in one transform (la <= N/2 - 1, lb <= N/2 - 1; the operand area is left as it is).
-void exact_mul_fft_by_op(const ExactNum* a, int lb, ExactNum* dst, double* scratch, int N);
-// The same with a in blocks of N/2 - 1 limbs (la > N/2 - 1 >= lb), as exact_mul_fft_blocked.
-void exact_mul_blocks_by_op(const ExactNum* a, int lb, ExactNum* dst, double* scratch, int N);
+// dst := a * b from the spectrum spec of b (lb limbs) at length N, in the operand
+// area or apart from the scratch's first 2N + 8 doubles (left as it is): a in
+// one transform (la <= N/2 - 1, lb <= N/2 - 1).  dst may be a.
+void exact_mul_fft_against(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch, int N);
+// The same with a in blocks of N/2 - 1 limbs (la > N/2 - 1 >= lb), as
+// exact_mul_fft_blocked; spec apart from its accumulator and block sums too.
+void exact_mul_blocks_against(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch, int N);
 // The one-transform products' last step: the n product places of the work area
 // (back-transformed at length N) rounded and carried into dst, a zero top limb dropped.
 void exact_mul_fft_round(const double* work, int n, ExactNum* dst, int N);

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Exact products that share one factor's spectrum.
+// Exact products that share a factor's spectrum.
 //
 // A merge forms T_R B_L and then B_L B_R: where exact_mul would transform B_L
 // by itself at the same length N for both, exact_mul_keep forms the first
 // product with B_L in the operand area and leaves its spectrum there, and
 // exact_mul_by_kept forms the second against it, one forward transform fewer.
-// The products go through the very doubles exact_mul forms (the pointwise
-// product is the same in either order of its factors), so the limbs, the
-// round-off and its check are exact_mul's.
+// A spectrum may also be kept anywhere above what a product uses of the
+// scratch (exact_mul_scratch_doubles), formed by exact_spectrum and multiplied
+// by exact_mul_by_spectrum.  The products go through the very doubles
+// exact_mul forms (the pointwise product is the same in either order of its
+// factors), so the limbs, the round-off and its check are exact_mul's.
 //
-//   scratch: work | pad | operand (b's spectrum, kept) | pad | accumulator (blocks only)
+//   scratch: work | pad | operand (b's spectrum, kept) | pad | accumulator (blocks only) ...
 #include <cassert>
 #include <cstring>
 
@@ -28,45 +30,63 @@ int exact_mul_kept_length(int la, int lb) {
   return N;
 }
 
+int exact_mul_scratch_doubles(int la, int lb) {
+  assert(la >= 1 && lb >= 1);
+  // The columns: scratch[0 .. la + lb].
+  if (la + lb < SCHOOL_MAX) return la + lb + 1;
+  const int s = la < lb ? la : lb, l = la < lb ? lb : la;
+  const int N = transform_length(2 * s + 1);
+  // Work area, operand area and their pads.
+  if (l <= N / 2 - 1) return 2 * N + 8;
+  // Blocks: then the accumulator (la + lb + 1 words) and the block sums (s
+  // words), 32-bit each.
+  return 2 * N + 8 + (la + lb + 1 + s + 1) / 2;
+}
+
+void exact_spectrum(const ExactNum* b, double* spec, int N) {
+  assert(b[0] >= 1 && b[0] <= N / 2 - 1);
+  transform_place32(spec, N, b + 1, b[0]);
+  spec[N] = spec[N + 1] = spec[N + 2] = spec[N + 3] = 0;
+  real_dft(N, 1, spec);
+}
+
 void exact_mul_keep(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {
   const int la = a[0], lb = b[0];
   assert(same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), a, sizeof(ExactNum) * (la + 1)) &&
          same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), b, sizeof(ExactNum) * (lb + 1)));
   const int N = exact_mul_kept_length(la, lb);
   assert(N > 0);
-  double* op = scratch + N + 4;
-  transform_place32(op, N, b + 1, lb);
-  op[N] = op[N + 1] = op[N + 2] = op[N + 3] = 0;
-  real_dft(N, 1, op);
-  if (la > N / 2 - 1)
-    exact_mul_blocks_by_op(a, lb, dst, scratch, N);
-  else
-    exact_mul_fft_by_op(a, lb, dst, scratch, N);
+  exact_spectrum(b, scratch + N + 4, N);
+  exact_mul_by_spectrum(a, lb, scratch + N + 4, dst, scratch, N);
 }
 
 void exact_mul_by_kept(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N) {
-  const int la = a[0], lb = b[0];
-  assert(exact_mul_kept_length(la, lb) == N);
-  assert(same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), a, sizeof(ExactNum) * (la + 1)) &&
-         same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), b, sizeof(ExactNum) * (lb + 1)) && dst != b);
-  if (la > N / 2 - 1)
-    exact_mul_blocks_by_op(a, lb, dst, scratch, N);
-  else
-    exact_mul_fft_by_op(a, lb, dst, scratch, N);
+  assert(same_or_separate(dst, sizeof(ExactNum) * (a[0] + b[0] + 1), b, sizeof(ExactNum) * (b[0] + 1)) && dst != b);
+  exact_mul_by_spectrum(a, b[0], scratch + N + 4, dst, scratch, N);
 }
 
-// ---- blocks of a against the spectrum in the operand area ----
+void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch, int N) {
+  const int la = a[0];
+  assert(exact_mul_kept_length(la, lb) == N);
+  assert(same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), a, sizeof(ExactNum) * (la + 1)));
+  assert(spec == scratch + N + 4 || spec >= scratch + exact_mul_scratch_doubles(la, lb) || spec + N + 4 <= scratch);
+  if (la > N / 2 - 1)
+    exact_mul_blocks_against(a, lb, spec, dst, scratch, N);
+  else
+    exact_mul_fft_against(a, lb, spec, dst, scratch, N);
+}
+
+// ---- blocks of a against a spectrum ----
 //
 // The loop of exact_mul_fft_blocked (bignum/exact_mul_blocked.cpp) with b
 // already transformed: each block of blk limbs ending at limb rem + blk of a
 // adds to product places rem + 1 ... rem + blk + lb of the accumulator.
 
-void exact_mul_blocks_by_op(const ExactNum* a, int lb, ExactNum* dst, double* scratch, int N) {
+void exact_mul_blocks_against(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch, int N) {
   const int la = a[0], n = la + lb;
   assert(lb >= 1 && la > N / 2 - 1 && lb <= N / 2 - 1 && (N & (N - 1)) == 0);
   assert((2 * N + 8) * sizeof(double) + (n + 1 + lb) * sizeof(int32_t) <= FFT_SCRATCH_DOUBLES * sizeof(double));
   double* work = scratch;
-  const double* op = scratch + N + 4;
   int32_t* acc = reinterpret_cast<int32_t*>(scratch + 2 * N + 8);
   int32_t* sum = acc + n + 1;
   std::memset(acc, 0, sizeof(int32_t) * (n + 1));
@@ -77,7 +97,7 @@ void exact_mul_blocks_by_op(const ExactNum* a, int lb, ExactNum* dst, double* sc
     const int blk = rem < N / 2 - 1 ? rem : N / 2 - 1;
     rem -= blk;
     transform_place32(work, N, a + 1 + rem, blk);
-    real_conv_mul_spectrum(N, work, op);
+    real_conv_mul_spectrum(N, work, spec);
 
     // Block places blk+1 ... blk+lb add to what the blocks before left;
     // places 1 ... blk are still zero and are simply written.

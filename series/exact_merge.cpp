@@ -21,6 +21,42 @@
   return dst + a[0] + b[0] + 1 <= unread;
 }
 
+// ---- R's spectrum across a level ----
+//
+// Every pair of a level forms R B_R with the same R.  Where exact_mul would
+// transform R by itself (the shorter factor, or both in one transform each),
+// R's spectrum at that length N is formed once, kept at the top of the scratch
+// and serves the pairs after at the same N; *held is the length of the one
+// kept (0: none).  A product that uses the scratch up to it
+// (exact_mul_scratch_doubles) drops it first.  The products go through
+// exact_mul's doubles.
+
+// R's spectrum at length N: the last N + 4 doubles of the scratch.
+static inline double* exact_top_spectrum(double* scratch, int N) { return scratch + FFT_SCRATCH_DOUBLES - (N + 4); }
+
+// *held := 0 when a product of la and lb limbs would reach the kept spectrum.
+static inline void exact_guard_held(int* held, int la, int lb) {
+  if (*held != 0 && exact_mul_scratch_doubles(la, lb) > FFT_SCRATCH_DOUBLES - (*held + 4)) *held = 0;
+}
+
+// dst := R X, against R's kept spectrum where R is transformed by itself and
+// the product leaves the top of the scratch alone (formed there first unless
+// *held already says so); else exact_mul.  dst as for exact_mul, apart from R.
+static void exact_mul_by_power(const ExactNum* R, const ExactNum* X, ExactNum* dst, double* scratch, int* held) {
+  const int N = exact_mul_kept_length(X[0], R[0]);
+  if (N != 0 && exact_mul_scratch_doubles(X[0], R[0]) <= FFT_SCRATCH_DOUBLES - (N + 4)) {
+    double* const spec = exact_top_spectrum(scratch, N);
+    if (*held != N) {
+      exact_spectrum(R, spec, N);
+      *held = N;
+    }
+    exact_mul_by_spectrum(X, R[0], spec, dst, scratch, N);
+  } else {
+    exact_guard_held(held, R[0], X[0]);
+    exact_mul(R, X, dst, scratch);
+  }
+}
+
 // Merge of one pair whose numerator slot U already holds R B_R T_L:
 // forms T_R B_L after U, adds it into U, then B_L B_R after U.  Where both
 // products transform B_L by itself at one length N, its spectrum from the
@@ -48,6 +84,7 @@ static ExactNum* exact_merge_finish(ExactNum* U, const ExactNum* BL, const Exact
 
 void exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch) {
   ExactNum* p = out;
+  int held = 0;  // length of R's spectrum at the top of the scratch, 0 for none
   for (int i = 0; i < count / 2; i++) {
     const ExactNum* TL = in;
     const ExactNum* BL = exact_next(TL);
@@ -55,16 +92,19 @@ void exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int
     const ExactNum* BR = exact_next(TR);
     in = exact_next(BR);
     assert(exact_room_before(p, R, BR, TL));
-    exact_mul(R, BR, p, scratch);
+    exact_mul_by_power(R, BR, p, scratch, &held);
     assert(exact_room_before(p, p, TL, TL));
+    exact_guard_held(&held, p[0], TL[0]);
     exact_mul(p, TL, p, scratch);
+    exact_guard_held(&held, TR[0], BL[0]);
+    exact_guard_held(&held, BL[0], BR[0]);
     p = exact_merge_finish(p, BL, TR, BR, scratch);
   }
   if (count & 1) {
     // Trailing node: merged with an empty right node (0, 1), giving (R T, B).
     const ExactNum* B = exact_next(in);
     assert(exact_room_before(p, R, in, in));
-    exact_mul(R, in, p, scratch);
+    exact_mul_by_power(R, in, p, scratch, &held);
     p = exact_next(p);
     assert(p <= B);
     memmove(p, B, (size_t)(B[0] + 1) * sizeof(ExactNum));

@@ -534,4 +534,109 @@ TEST(ExactMulKept, AtTheEdgeOfTheStatedLimits) {
                  0x6b78012);
 }
 
+// ---- A spectrum kept above the products ----
+
+TEST(ExactMulSpectrum, ScratchDoublesBoundWhatEachPathUses) {
+  // From exact_mul_scratch_doubles(la, lb) on, exact_mul, exact_mul_keep and
+  // exact_mul_by_kept leave the scratch alone, on each side of every dispatch
+  // boundary; the bound is the table's (columns n + 1; one transform 2N + 8;
+  // blocks 2N + 8 and the accumulator and block sums, n + 1 + s 32-bit words).
+  const struct {
+    int la, lb, doubles;
+  } table[] = {
+      {100, 49, 150},          {49, 100, 150},           {75, 75, 520},           {100, 50, 264 + 101},
+      {50, 100, 264 + 101},    {127, 75, 520},           {128, 75, 520 + 140},    {75, 128, 520 + 140},
+      {1000, 10, 72 + 511},    {511, 300, 2056},         {512, 300, 2056 + 557},  {1023, 600, 4104},
+      {1024, 600, 4104 + 1113}, {40000, 20000, 131080 + 40001},   {95287, 96102, 524296},
+  };
+  const uint64_t seed = 0x6b78013;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  for (const auto& e : table) {
+    SCOPED_TRACE(testing::Message() << "la " << e.la << " lb " << e.lb);
+    const int fp = exact_mul_scratch_doubles(e.la, e.lb);
+    EXPECT_EQ(fp, e.doubles);
+    EXPECT_EQ(exact_mul_scratch_doubles(e.lb, e.la), fp);
+    const std::vector<int32_t> a = exact_record(make_limbs(rng, e.la, 100000, Shape::Random), e.la);
+    const std::vector<int32_t> b = exact_record(make_limbs(rng, e.lb, 100000, Shape::Random), e.lb);
+    const size_t from = 8 * (size_t)fp, total = 8 * (size_t)FFT_SCRATCH_DOUBLES;
+    std::vector<int32_t> dst(e.la + e.lb + 2, kPattern32);
+    std::vector<double>* scratch = &dirty_scratch();
+    exact_mul(a.data(), b.data(), dst.data(), scratch->data());
+    ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
+    EXPECT_TRUE(scratch_untouched(*scratch, from, total)) << "exact_mul";
+    const int N = exact_mul_kept_length(e.la, e.lb);
+    if (N == 0) continue;
+    scratch = &dirty_scratch();
+    exact_mul_keep(a.data(), b.data(), dst.data(), scratch->data());
+    ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
+    EXPECT_TRUE(scratch_untouched(*scratch, from, total)) << "exact_mul_keep";
+    // The operand area holds b's spectrum as exact_spectrum forms it.
+    std::vector<double> spec(N + 4);
+    exact_spectrum(b.data(), spec.data(), N);
+    EXPECT_EQ(std::memcmp(spec.data(), scratch->data() + N + 4, sizeof(double) * (N + 4)), 0);
+    exact_mul_by_kept(a.data(), b.data(), dst.data(), scratch->data(), N);
+    ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
+    EXPECT_TRUE(scratch_untouched(*scratch, from, total)) << "exact_mul_by_kept";
+  }
+}
+
+// b's spectrum formed by exact_spectrum right where the scratch the products
+// use ends, then a * b, an unrelated product u * v, x * b, and a * b into a,
+// each against GMP; the spectrum is left as it was.  Then once with the
+// spectrum outside the scratch.  Every tier.
+TEST(ExactMulSpectrum, AgainstASpectrumKeptAboveTheProducts) {
+  struct C {
+    int la, lb, lx, lu, lv;
+  };
+  const C cases[] = {
+      {100, 50, 120, 60, 60},     // N = 128: a in blocks, x in blocks; u v by the columns
+      {75, 75, 127, 200, 100},    // N = 256, one transform each; u v in blocks at 256
+      {128, 75, 80, 300, 300},    // a in blocks, x one transform; u v at N = 1024
+      {1023, 600, 1024, 20, 3000},  // N = 2048: one transform, then blocks
+      {40000, 20000, 30000, 5000, 5000},
+  };
+  const uint64_t seed = 0x6b78014;
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    run_tier(tier);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937_64 rng(seed);
+    for (const C& c : cases) {
+      SCOPED_TRACE(testing::Message() << "la " << c.la << " lb " << c.lb << " lx " << c.lx << " lu " << c.lu
+                                      << " lv " << c.lv);
+      const int N = exact_mul_kept_length(c.la, c.lb);
+      ASSERT_GT(N, 0);
+      ASSERT_EQ(exact_mul_kept_length(c.lx, c.lb), N);
+      const std::vector<int32_t> a = exact_record(make_limbs(rng, c.la, 100000, Shape::Random), c.la + c.lb);
+      const std::vector<int32_t> b = exact_record(make_limbs(rng, c.lb, 100000, Shape::Random), c.lb);
+      const std::vector<int32_t> x = exact_record(make_limbs(rng, c.lx, 100000, Shape::Nines), c.lx);
+      const std::vector<int32_t> u = exact_record(make_limbs(rng, c.lu, 100000, Shape::Random), c.lu);
+      const std::vector<int32_t> v = exact_record(make_limbs(rng, c.lv, 100000, Shape::Random), c.lv);
+      const int at = std::max({exact_mul_scratch_doubles(c.la, c.lb), exact_mul_scratch_doubles(c.lx, c.lb),
+                               exact_mul_scratch_doubles(c.lu, c.lv)});
+      std::vector<double> outside(N + 4);
+      for (double* spec : {dirty_scratch().data() + at, outside.data()}) {
+        double* const scratch = dirty_scratch().data();
+        exact_spectrum(b.data(), spec, N);
+        const std::vector<double> formed(spec, spec + N + 4);
+        std::vector<int32_t> ab(c.la + c.lb + 2, kPattern32), xb(c.lx + c.lb + 2, kPattern32);
+        std::vector<int32_t> uv(c.lu + c.lv + 2, kPattern32), in_a = a;
+        exact_mul_by_spectrum(a.data(), c.lb, spec, ab.data(), scratch, N);
+        ASSERT_TRUE(is_product(ab.data(), a.data(), b.data()));
+        exact_mul(u.data(), v.data(), uv.data(), scratch);
+        ASSERT_TRUE(is_product(uv.data(), u.data(), v.data()));
+        exact_mul_by_spectrum(x.data(), c.lb, spec, xb.data(), scratch, N);
+        ASSERT_TRUE(is_product(xb.data(), x.data(), b.data()));
+        exact_mul_by_spectrum(in_a.data(), c.lb, spec, in_a.data(), scratch, N);
+        ASSERT_EQ(in_a[0], ab[0]);
+        ASSERT_TRUE(limbs_equal(in_a.data() + 1, ab.data() + 1, ab[0]));
+        ASSERT_EQ(in_a[c.la + c.lb + 1], kPattern32);
+        EXPECT_EQ(std::memcmp(formed.data(), spec, sizeof(double) * (N + 4)), 0) << "spectrum changed";
+      }
+    }
+  }
+  run_tier(cpu_tier_best());
+}
+
 }  // namespace

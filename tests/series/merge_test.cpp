@@ -218,6 +218,101 @@ TEST(ExactLevelMerge, PairsWithAndWithoutASharedSpectrum) {
   }
 }
 
+// Levels whose pairs form R B_R with R transformed by itself (at N = 256 for
+// R of 70 or 100 limbs, 1024 for 300), so that R's spectrum, kept from the first
+// such pair, serves the later ones; between them pairs where R goes in blocks
+// or the schoolbook forms R B_R, and a trailing node (R T, B).  Every tier,
+// against GMP.
+TEST(ExactLevelMerge, PairsSharingRsSpectrum) {
+  struct Pair {
+    int tl, bl, tr, br;
+  };
+  const struct {
+    int r;
+    std::vector<Pair> pairs;
+    bool trailing;
+  } levels[] = {
+      // B_R 110: one transform each; 300 and 200: B_R in blocks against R;
+      // 60: R (the longer) in blocks at N = 128; 40: the schoolbook.
+      {100, {{400, 100, 120, 110}, {400, 100, 120, 300}, {400, 90, 100, 60}, {400, 100, 120, 110},
+             {300, 50, 60, 40}, {400, 120, 100, 200}},
+       true},
+      // R the longer factor, in one transform (B_R 64 and 100 at N = 256), and in blocks (60).
+      {70, {{400, 100, 120, 64}, {400, 100, 120, 100}, {400, 70, 80, 60}, {400, 100, 90, 100}}, false},
+      {300, {{900, 400, 350, 400}, {900, 200, 300, 200}, {900, 280, 300, 280}, {900, 600, 300, 700}}, true},
+  };
+  const unsigned seed = 4244;
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
+  std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+  Mpz R;
+  for (const auto& lv : levels) {
+    for (int kind : {0, 1, 3}) {
+      SCOPED_TRACE(testing::Message() << "R " << lv.r << " limbs, kind " << kind);
+      const int count = 2 * (int)lv.pairs.size() + (lv.trailing ? 1 : 0);
+      std::vector<Node> in(count), want;
+      for (size_t i = 0; i < lv.pairs.size(); i++) {
+        const Pair& e = lv.pairs[i];
+        mpz_random_exact(in[2 * i].T, e.tl + e.tr, kind, rng);
+        mpz_random_exact(in[2 * i].B, e.bl, kind, rng);
+        mpz_random_exact(in[2 * i + 1].T, e.tr, 0, rng);
+        mpz_random_exact(in[2 * i + 1].B, e.br, kind == 1 ? 1 : 0, rng);
+      }
+      if (lv.trailing) {
+        mpz_random_exact(in.back().T, 500, kind, rng);
+        mpz_random_exact(in.back().B, 200, 0, rng);
+      }
+      mpz_random_exact(R, lv.r, kind == 3 ? 3 : 0, rng);
+      merge_reference(R, in, want);
+      std::vector<ExactNum> Rrec(lv.r + 2);
+      exact_from_mpz(Rrec.data(), R);
+      const std::vector<ExactNum> list = exact_list(in);
+      for (CpuTier tier : machine_tiers()) {
+        SCOPED_TRACE(cpu_tier_name(tier));
+        run_tier(tier);
+        ExactArea a(list, list.size() * 2 + (lv.r + 1) * count + 64);
+        exact_level_merge(a.area.data(), Rrec.data(), a.in, count, scratch.data());
+        expect_exact_list(a.area.data(), want);
+      }
+      run_tier(cpu_tier_best());
+    }
+  }
+}
+
+// A product that reaches the top of the scratch drops R's kept spectrum: T_R
+// B_L at N = 2^19 (131072 limbs each, a product past TRUNC_CAP limbs that the
+// series never forms; zero runs in B_L keep its round-off small) between two
+// pairs that multiply by R's spectrum at N = 256.
+TEST(ExactLevelMerge, AProductReachingTheTopDropsRsSpectrum) {
+  const unsigned seed = 4245;
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
+  std::vector<Node> in(4), want;
+  mpz_random_exact(in[0].T, 262000, 0, rng);
+  mpz_random_exact(in[0].B, 131072, 3, rng);
+  mpz_random_exact(in[1].T, 131072, 0, rng);
+  mpz_random_exact(in[1].B, 110, 0, rng);
+  mpz_random_exact(in[2].T, 500, 0, rng);
+  mpz_random_exact(in[2].B, 100, 0, rng);
+  mpz_random_exact(in[3].T, 120, 0, rng);
+  mpz_random_exact(in[3].B, 110, 0, rng);
+  Mpz R;
+  mpz_random_exact(R, 100, 0, rng);
+  merge_reference(R, in, want);
+  std::vector<ExactNum> Rrec(102);
+  exact_from_mpz(Rrec.data(), R);
+  const std::vector<ExactNum> list = exact_list(in);
+  std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    run_tier(tier);
+    ExactArea a(list, list.size() * 2 + 64);
+    exact_level_merge(a.area.data(), Rrec.data(), a.in, 4, scratch.data());
+    expect_exact_list(a.area.data(), want);
+  }
+  run_tier(cpu_tier_best());
+}
+
 // The addition carries out of the top: the denominator starts one word
 // further on than the numerator's length before the addition.  (The word after
 // the list is not checked: a product may use its room of la + lb + 1 words.)
