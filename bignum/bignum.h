@@ -117,14 +117,23 @@ void exact_mul_keep(const ExactNum* a, const ExactNum* b, ExactNum* dst, double*
 // The doubles of the FFT scratch, from its start, that exact_mul(a, b) and the
 // products of this section use for factors of la, lb limbs (at most).
 int exact_mul_scratch_doubles(int la, int lb);
-// spec[0 .. N+4) := the spectrum at length N of b (1 <= b's limbs <= N/2 - 1),
-// placed and transformed as the products transform it, then 4 zeros.
-void exact_spectrum(const ExactNum* b, double* spec, int N);
+// The spectra exact_mul forms of a factor of la limbs at length N: one for a
+// factor in one transform (la <= N/2 - 1), else one per block of N/2 - 1 limbs.
+int exact_block_count(int la, int N);
+// spec := the spectra at length N of a's exact_block_count(a's limbs, N) blocks,
+// counted from a's tail (one block: all of a), placed and transformed as the
+// products transform them; block j at spec + j (N + 4), its last 4 doubles zero.
+void exact_spectra(const ExactNum* a, double* spec, int N);
 // dst := a * b from b's spectrum spec at N = exact_mul_kept_length(la, lb), b
 // of lb limbs.  spec is the operand area (scratch + N + 4) or lies apart from the
 // first exact_mul_scratch_doubles(la, lb) doubles of the scratch; it is left as
 // it is.  dst has room for la + lb + 1 words; dst may be a.
 void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch, int N);
+// dst := a * b from a's spectra sa (exact_spectra) and b's spectrum sb at
+// N = exact_mul_kept_length(la, lb); no limb is read.  sa lies apart from the
+// first exact_mul_scratch_doubles(la, lb) doubles of the scratch, sb so too or
+// is its operand area; both are left as they are.  dst has room for la + lb + 1 words.
+void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, ExactNum* dst, double* scratch, int N);
 void exact_mul_by_kept(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N);
 
 // dst := leading count places of (first a limbs of src)^2, after 4 guard places;

@@ -49,9 +49,12 @@ void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* 
 // area or apart from the scratch's first 2N + 8 doubles (left as it is): a in
 // one transform (la <= N/2 - 1, lb <= N/2 - 1).  dst may be a.
 void exact_mul_fft_against(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch, int N);
-// The same with a in blocks of N/2 - 1 limbs (la > N/2 - 1 >= lb), as
+// The same with a (la limbs) in blocks of N/2 - 1 (la > N/2 - 1 >= lb), as
 // exact_mul_fft_blocked; spec apart from its accumulator and block sums too.
-void exact_mul_blocks_against(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch, int N);
+// Each block is transformed from a's limbs, or, for a null, copied from the
+// block spectra at kept (as exact_spectra leaves them; a's limbs not read).
+void exact_mul_blocks_against(const ExactNum* a, int la, const double* kept, int lb, const double* spec,
+                              ExactNum* dst, double* scratch, int N);
 // The one-transform products' last step: the n product places of the work area
 // (back-transformed at length N) rounded and carried into dst, a zero top limb dropped.
 void exact_mul_fft_round(const double* work, int n, ExactNum* dst, int N);

@@ -6,8 +6,9 @@
 // product with B_L in the operand area and leaves its spectrum there, and
 // exact_mul_by_kept forms the second against it, one forward transform fewer.
 // A spectrum may also be kept anywhere above what a product uses of the
-// scratch (exact_mul_scratch_doubles), formed by exact_spectrum and multiplied
-// by exact_mul_by_spectrum.  The products go through the very doubles
+// scratch (exact_mul_scratch_doubles), formed by exact_spectra (one spectrum
+// for each block exact_mul would cut the factor into) and multiplied by
+// exact_mul_by_spectrum, or two kept ones by exact_mul_spectra.  The products go through the very doubles
 // exact_mul forms (the pointwise product is the same in either order of its
 // factors), so the limbs, the round-off and its check are exact_mul's.
 //
@@ -43,11 +44,23 @@ int exact_mul_scratch_doubles(int la, int lb) {
   return 2 * N + 8 + (la + lb + 1 + s + 1) / 2;
 }
 
-void exact_spectrum(const ExactNum* b, double* spec, int N) {
-  assert(b[0] >= 1 && b[0] <= N / 2 - 1);
-  transform_place32(spec, N, b + 1, b[0]);
-  spec[N] = spec[N + 1] = spec[N + 2] = spec[N + 3] = 0;
-  real_dft(N, 1, spec);
+int exact_block_count(int la, int N) {
+  assert(la >= 1 && N >= 4);
+  const int m = N / 2 - 1;
+  return la <= m ? 1 : (la + m - 1) / m;
+}
+
+void exact_spectra(const ExactNum* a, double* spec, int N) {
+  const int m = N / 2 - 1;
+  int rem = a[0];
+  assert(rem >= 1);
+  for (double* s = spec; rem > 0; s += N + 4) {
+    const int blk = rem < m ? rem : m;
+    rem -= blk;
+    transform_place32(s, N, a + 1 + rem, blk);
+    s[N] = s[N + 1] = s[N + 2] = s[N + 3] = 0;
+    real_dft(N, 1, s);
+  }
 }
 
 void exact_mul_keep(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {
@@ -56,7 +69,7 @@ void exact_mul_keep(const ExactNum* a, const ExactNum* b, ExactNum* dst, double*
          same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), b, sizeof(ExactNum) * (lb + 1)));
   const int N = exact_mul_kept_length(la, lb);
   assert(N > 0);
-  exact_spectrum(b, scratch + N + 4, N);
+  exact_spectra(b, scratch + N + 4, N);
   exact_mul_by_spectrum(a, lb, scratch + N + 4, dst, scratch, N);
 }
 
@@ -71,19 +84,36 @@ void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spec, ExactN
   assert(same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), a, sizeof(ExactNum) * (la + 1)));
   assert(spec == scratch + N + 4 || spec >= scratch + exact_mul_scratch_doubles(la, lb) || spec + N + 4 <= scratch);
   if (la > N / 2 - 1)
-    exact_mul_blocks_against(a, lb, spec, dst, scratch, N);
+    exact_mul_blocks_against(a, la, nullptr, lb, spec, dst, scratch, N);
   else
     exact_mul_fft_against(a, lb, spec, dst, scratch, N);
+}
+
+void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, ExactNum* dst, double* scratch, int N) {
+  assert(exact_mul_kept_length(la, lb) == N);
+  assert(sb == scratch + N + 4 || sb >= scratch + exact_mul_scratch_doubles(la, lb) || sb + N + 4 <= scratch);
+  assert(sa >= scratch + exact_mul_scratch_doubles(la, lb) || sa + exact_block_count(la, N) * (N + 4) <= scratch);
+  if (la > N / 2 - 1) {
+    exact_mul_blocks_against(nullptr, la, sa, lb, sb, dst, scratch, N);
+  } else {
+    std::memcpy(scratch, sa, sizeof(double) * N);
+    transform_mul_pointwise(scratch, sb, N);
+    real_dft(N, -1, scratch);
+    exact_mul_fft_round(scratch, la + lb, dst, N);
+  }
 }
 
 // ---- blocks of a against a spectrum ----
 //
 // The loop of exact_mul_fft_blocked (bignum/exact_mul_blocked.cpp) with b
 // already transformed: each block of blk limbs ending at limb rem + blk of a
-// adds to product places rem + 1 ... rem + blk + lb of the accumulator.
+// adds to product places rem + 1 ... rem + blk + lb of the accumulator.  A
+// block's spectrum is formed from a's limbs, or copied from the kept ones.
 
-void exact_mul_blocks_against(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch, int N) {
-  const int la = a[0], n = la + lb;
+void exact_mul_blocks_against(const ExactNum* a, int la, const double* kept, int lb, const double* spec,
+                              ExactNum* dst, double* scratch, int N) {
+  const int n = la + lb;
+  assert((a == nullptr) != (kept == nullptr) && (a == nullptr || a[0] == la));
   assert(lb >= 1 && la > N / 2 - 1 && lb <= N / 2 - 1 && (N & (N - 1)) == 0);
   assert((2 * N + 8) * sizeof(double) + (n + 1 + lb) * sizeof(int32_t) <= FFT_SCRATCH_DOUBLES * sizeof(double));
   double* work = scratch;
@@ -96,8 +126,15 @@ void exact_mul_blocks_against(const ExactNum* a, int lb, const double* spec, Exa
   while (rem > 0) {
     const int blk = rem < N / 2 - 1 ? rem : N / 2 - 1;
     rem -= blk;
-    transform_place32(work, N, a + 1 + rem, blk);
-    real_conv_mul_spectrum(N, work, spec);
+    if (kept == nullptr) {
+      transform_place32(work, N, a + 1 + rem, blk);
+      real_conv_mul_spectrum(N, work, spec);
+    } else {
+      std::memcpy(work, kept, sizeof(double) * N);
+      kept += N + 4;
+      transform_mul_pointwise(work, spec, N);
+      real_dft(N, -1, work);
+    }
 
     // Block places blk+1 ... blk+lb add to what the blocks before left;
     // places 1 ... blk are still zero and are simply written.

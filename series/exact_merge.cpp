@@ -21,38 +21,48 @@
   return dst + a[0] + b[0] + 1 <= unread;
 }
 
-// ---- R's spectrum across a level ----
+// ---- R's spectra across a level ----
 //
 // Every pair of a level forms R B_R with the same R.  Where exact_mul would
-// transform R by itself (the shorter factor, or both in one transform each),
-// R's spectrum at that length N is formed once, kept at the top of the scratch
-// and serves the pairs after at the same N; *held is the length of the one
-// kept (0: none).  A product that uses the scratch up to it
-// (exact_mul_scratch_doubles) drops it first.  The products go through
-// exact_mul's doubles.
+// transform R by itself (at N = the length for 2 R + 1 places) or cut it into
+// blocks against B_R's spectrum, R's spectra at that length N (one, or one per
+// block) are formed once, kept at the top of the scratch and serve the pairs
+// after at the same N; *held is that N (0: none kept).  A product that uses
+// the scratch up to them (exact_mul_scratch_doubles) drops them first.  The
+// products go through exact_mul's doubles.
 
-// R's spectrum at length N: the last N + 4 doubles of the scratch.
-static inline double* exact_top_spectrum(double* scratch, int N) { return scratch + FFT_SCRATCH_DOUBLES - (N + 4); }
+// The doubles R's spectra at length N take at the top of the scratch.
+static inline int exact_power_doubles(const ExactNum* R, int N) { return exact_block_count(R[0], N) * (N + 4); }
 
-// *held := 0 when a product of la and lb limbs would reach the kept spectrum.
-static inline void exact_guard_held(int* held, int la, int lb) {
-  if (*held != 0 && exact_mul_scratch_doubles(la, lb) > FFT_SCRATCH_DOUBLES - (*held + 4)) *held = 0;
+// *held := 0 when a product of la and lb limbs would reach R's kept spectra.
+static inline void exact_guard_held(int* held, const ExactNum* R, int la, int lb) {
+  if (*held != 0 && exact_mul_scratch_doubles(la, lb) > FFT_SCRATCH_DOUBLES - exact_power_doubles(R, *held))
+    *held = 0;
 }
 
-// dst := R X, against R's kept spectrum where R is transformed by itself and
-// the product leaves the top of the scratch alone (formed there first unless
-// *held already says so); else exact_mul.  dst as for exact_mul, apart from R.
+// dst := R X from R's kept spectra where the product leaves the top of the
+// scratch alone (formed there first unless *held already says so): R by
+// itself against X in one transform or in blocks, or R's blocks against X's
+// spectrum in the operand area; else exact_mul (the columns).  dst as for
+// exact_mul, apart from R.
 static void exact_mul_by_power(const ExactNum* R, const ExactNum* X, ExactNum* dst, double* scratch, int* held) {
-  const int N = exact_mul_kept_length(X[0], R[0]);
-  if (N != 0 && exact_mul_scratch_doubles(X[0], R[0]) <= FFT_SCRATCH_DOUBLES - (N + 4)) {
-    double* const spec = exact_top_spectrum(scratch, N);
+  const int NR = exact_mul_kept_length(X[0], R[0]);  // R by itself at NR
+  const int N = NR != 0 ? NR : exact_mul_kept_length(R[0], X[0]);
+  const int size = N != 0 ? exact_power_doubles(R, N) : 0;
+  if (N != 0 && exact_mul_scratch_doubles(X[0], R[0]) <= FFT_SCRATCH_DOUBLES - size) {
+    double* const spec = scratch + FFT_SCRATCH_DOUBLES - size;
     if (*held != N) {
-      exact_spectrum(R, spec, N);
+      exact_spectra(R, spec, N);
       *held = N;
     }
-    exact_mul_by_spectrum(X, R[0], spec, dst, scratch, N);
+    if (NR != 0) {
+      exact_mul_by_spectrum(X, R[0], spec, dst, scratch, N);
+    } else {
+      exact_spectra(X, scratch + N + 4, N);
+      exact_mul_spectra(spec, R[0], scratch + N + 4, X[0], dst, scratch, N);
+    }
   } else {
-    exact_guard_held(held, R[0], X[0]);
+    exact_guard_held(held, R, R[0], X[0]);
     exact_mul(R, X, dst, scratch);
   }
 }
@@ -84,7 +94,7 @@ static ExactNum* exact_merge_finish(ExactNum* U, const ExactNum* BL, const Exact
 
 void exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch) {
   ExactNum* p = out;
-  int held = 0;  // length of R's spectrum at the top of the scratch, 0 for none
+  int held = 0;  // length of R's spectra at the top of the scratch, 0 for none
   for (int i = 0; i < count / 2; i++) {
     const ExactNum* TL = in;
     const ExactNum* BL = exact_next(TL);
@@ -94,10 +104,10 @@ void exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int
     assert(exact_room_before(p, R, BR, TL));
     exact_mul_by_power(R, BR, p, scratch, &held);
     assert(exact_room_before(p, p, TL, TL));
-    exact_guard_held(&held, p[0], TL[0]);
+    exact_guard_held(&held, R, p[0], TL[0]);
     exact_mul(p, TL, p, scratch);
-    exact_guard_held(&held, TR[0], BL[0]);
-    exact_guard_held(&held, BL[0], BR[0]);
+    exact_guard_held(&held, R, TR[0], BL[0]);
+    exact_guard_held(&held, R, BL[0], BR[0]);
     p = exact_merge_finish(p, BL, TR, BR, scratch);
   }
   if (count & 1) {

@@ -571,9 +571,9 @@ TEST(ExactMulSpectrum, ScratchDoublesBoundWhatEachPathUses) {
     exact_mul_keep(a.data(), b.data(), dst.data(), scratch->data());
     ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
     EXPECT_TRUE(scratch_untouched(*scratch, from, total)) << "exact_mul_keep";
-    // The operand area holds b's spectrum as exact_spectrum forms it.
+    // The operand area holds b's spectrum as exact_spectra forms it.
     std::vector<double> spec(N + 4);
-    exact_spectrum(b.data(), spec.data(), N);
+    exact_spectra(b.data(), spec.data(), N);
     EXPECT_EQ(std::memcmp(spec.data(), scratch->data() + N + 4, sizeof(double) * (N + 4)), 0);
     exact_mul_by_kept(a.data(), b.data(), dst.data(), scratch->data(), N);
     ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
@@ -581,7 +581,7 @@ TEST(ExactMulSpectrum, ScratchDoublesBoundWhatEachPathUses) {
   }
 }
 
-// b's spectrum formed by exact_spectrum right where the scratch the products
+// b's spectrum formed by exact_spectra right where the scratch the products
 // use ends, then a * b, an unrelated product u * v, x * b, and a * b into a,
 // each against GMP; the spectrum is left as it was.  Then once with the
 // spectrum outside the scratch.  Every tier.
@@ -618,7 +618,7 @@ TEST(ExactMulSpectrum, AgainstASpectrumKeptAboveTheProducts) {
       std::vector<double> outside(N + 4);
       for (double* spec : {dirty_scratch().data() + at, outside.data()}) {
         double* const scratch = dirty_scratch().data();
-        exact_spectrum(b.data(), spec, N);
+        exact_spectra(b.data(), spec, N);
         const std::vector<double> formed(spec, spec + N + 4);
         std::vector<int32_t> ab(c.la + c.lb + 2, kPattern32), xb(c.lx + c.lb + 2, kPattern32);
         std::vector<int32_t> uv(c.lu + c.lv + 2, kPattern32), in_a = a;
@@ -633,6 +633,61 @@ TEST(ExactMulSpectrum, AgainstASpectrumKeptAboveTheProducts) {
         ASSERT_TRUE(limbs_equal(in_a.data() + 1, ab.data() + 1, ab[0]));
         ASSERT_EQ(in_a[c.la + c.lb + 1], kPattern32);
         EXPECT_EQ(std::memcmp(formed.data(), spec, sizeof(double) * (N + 4)), 0) << "spectrum changed";
+      }
+    }
+  }
+  run_tier(cpu_tier_best());
+}
+
+// a's spectra (blocks where exact_mul cuts a into blocks) kept at the top of
+// the scratch, b's in the operand area or outside the scratch: a * b by
+// exact_mul_spectra against GMP, twice, with an unrelated product between;
+// both sets of spectra are left as they are.  Every tier.
+TEST(ExactMulSpectrum, BothSpectraKept) {
+  const struct {
+    int la, lb, blocks;
+  } cases[] = {
+      {75, 75, 1},      {127, 75, 1},  {75, 127, 1},      {128, 75, 2},      {254, 100, 2},   {255, 100, 3},
+      {1000, 10, 67},   {100, 50, 2},  {1024, 600, 2},    {40000, 20000, 2}, {3000, 1023, 3}, {3000, 1024, 2},
+  };
+  const uint64_t seed = 0x6b78015;
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    run_tier(tier);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937_64 rng(seed);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "la " << c.la << " lb " << c.lb);
+      const int N = exact_mul_kept_length(c.la, c.lb);
+      ASSERT_GT(N, 0);
+      ASSERT_EQ(exact_block_count(c.la, N), c.blocks);
+      ASSERT_EQ(exact_block_count(c.lb, N), 1);
+      const std::vector<int32_t> a = exact_record(make_limbs(rng, c.la, 100000, Shape::Random), c.la);
+      const std::vector<int32_t> b = exact_record(make_limbs(rng, c.lb, 100000, Shape::Nines), c.lb);
+      const std::vector<int32_t> u = exact_record(make_limbs(rng, 300, 100000, Shape::Random), 300);
+      std::vector<double> outside(N + 4);
+      for (bool in_operand_area : {true, false}) {
+        SCOPED_TRACE(in_operand_area ? "b's spectrum in the operand area" : "b's spectrum outside the scratch");
+        double* const scratch = dirty_scratch().data();
+        const int size = c.blocks * (N + 4);
+        double* const sa = scratch + FFT_SCRATCH_DOUBLES - size;
+        double* const sb = in_operand_area ? scratch + N + 4 : outside.data();
+        ASSERT_LE(exact_mul_scratch_doubles(c.la, c.lb), FFT_SCRATCH_DOUBLES - size);
+        ASSERT_LE(exact_mul_scratch_doubles(300, 300), FFT_SCRATCH_DOUBLES - size);
+        exact_spectra(a.data(), sa, N);
+        exact_spectra(b.data(), sb, N);
+        const std::vector<double> formed_a(sa, sa + size), formed_b(sb, sb + N + 4);
+        std::vector<int32_t> ab(c.la + c.lb + 2, kPattern32), ab2 = ab, uu(602, kPattern32);
+        exact_mul_spectra(sa, c.la, sb, c.lb, ab.data(), scratch, N);
+        ASSERT_TRUE(is_product(ab.data(), a.data(), b.data()));
+        if (!in_operand_area) {
+          exact_mul(u.data(), u.data(), uu.data(), scratch);
+          ASSERT_TRUE(is_product(uu.data(), u.data(), u.data()));
+        }
+        exact_mul_spectra(sa, c.la, sb, c.lb, ab2.data(), scratch, N);
+        ASSERT_TRUE(limbs_equal(ab2.data(), ab.data(), c.la + c.lb + 2));
+        EXPECT_EQ(std::memcmp(formed_a.data(), sa, sizeof(double) * size), 0) << "a's spectra changed";
+        EXPECT_EQ(std::memcmp(formed_b.data(), sb, sizeof(double) * (N + 4)), 0) << "b's spectrum changed";
       }
     }
   }

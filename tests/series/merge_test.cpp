@@ -219,10 +219,10 @@ TEST(ExactLevelMerge, PairsWithAndWithoutASharedSpectrum) {
 }
 
 // Levels whose pairs form R B_R with R transformed by itself (at N = 256 for
-// R of 70 or 100 limbs, 1024 for 300), so that R's spectrum, kept from the first
-// such pair, serves the later ones; between them pairs where R goes in blocks
-// or the schoolbook forms R B_R, and a trailing node (R T, B).  Every tier,
-// against GMP.
+// R of 70 or 100 limbs, 1024 for 300) or in blocks against B_R, so that R's
+// spectra, kept from the first such pair, serve the later ones at the same
+// length and are formed anew at another; between them pairs where the
+// schoolbook forms R B_R, and a trailing node (R T, B).  Every tier, against GMP.
 TEST(ExactLevelMerge, PairsSharingRsSpectrum) {
   struct Pair {
     int tl, bl, tr, br;
@@ -233,13 +233,18 @@ TEST(ExactLevelMerge, PairsSharingRsSpectrum) {
     bool trailing;
   } levels[] = {
       // B_R 110: one transform each; 300 and 200: B_R in blocks against R;
-      // 60: R (the longer) in blocks at N = 128; 40: the schoolbook.
+      // 60: R (the longer) in two blocks at N = 128; 40: the schoolbook.
       {100, {{400, 100, 120, 110}, {400, 100, 120, 300}, {400, 90, 100, 60}, {400, 100, 120, 110},
              {300, 50, 60, 40}, {400, 120, 100, 200}},
        true},
       // R the longer factor, in one transform (B_R 64 and 100 at N = 256), and in blocks (60).
       {70, {{400, 100, 120, 64}, {400, 100, 120, 100}, {400, 70, 80, 60}, {400, 100, 90, 100}}, false},
       {300, {{900, 400, 350, 400}, {900, 200, 300, 200}, {900, 280, 300, 280}, {900, 600, 300, 700}}, true},
+      // R of 140 limbs in two blocks against B_R of 100 ... 127 at N = 256, by
+      // itself at 512 against B_R of 128 and 140, then in blocks again.
+      {140, {{500, 100, 120, 100}, {500, 100, 120, 110}, {500, 100, 120, 127}, {500, 100, 120, 128},
+             {500, 100, 120, 140}, {500, 100, 120, 120}, {500, 90, 120, 30}},
+       true},
   };
   const unsigned seed = 4244;
   SCOPED_TRACE(seed);
