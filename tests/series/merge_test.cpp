@@ -222,8 +222,11 @@ TEST(ExactLevelMerge, PairsWithAndWithoutASharedSpectrum) {
 // R of 70 or 100 limbs, 1024 for 300) or in blocks against B_R, so that R's
 // spectra, kept from the first such pair, serve the later ones at the same
 // length and are formed anew at another; between them pairs where the
-// schoolbook forms R B_R, and a trailing node (R T, B).  Every tier, against GMP.
-TEST(ExactLevelMerge, PairsSharingRsSpectrum) {
+// schoolbook forms R B_R, and a trailing node (R T, B).  Where B_R is
+// transformed by itself in R B_R and B_L B_R at one length, its spectrum
+// from the first serves the second, against B_L's kept one, B_L in one
+// transform or B_L in blocks.  Every tier, against GMP.
+TEST(ExactLevelMerge, PairsSharingRsAndBRsSpectra) {
   struct Pair {
     int tl, bl, tr, br;
   };
@@ -232,10 +235,12 @@ TEST(ExactLevelMerge, PairsSharingRsSpectrum) {
     std::vector<Pair> pairs;
     bool trailing;
   } levels[] = {
-      // B_R 110: one transform each; 300 and 200: B_R in blocks against R;
-      // 60: R (the longer) in two blocks at N = 128; 40: the schoolbook.
+      // B_R 110: one transform each, B_R's spectrum then against B_L's (T_R
+      // 120) or B_L in one transform (T_R 60: T_R B_L at N = 128); 300 and
+      // 200: B_R in blocks against R; 60: R (the longer) in two blocks at
+      // N = 128, B_R's spectrum then against B_L in blocks; 40: the schoolbook.
       {100, {{400, 100, 120, 110}, {400, 100, 120, 300}, {400, 90, 100, 60}, {400, 100, 120, 110},
-             {300, 50, 60, 40}, {400, 120, 100, 200}},
+             {300, 50, 60, 40}, {400, 120, 100, 200}, {400, 100, 60, 110}},
        true},
       // R the longer factor, in one transform (B_R 64 and 100 at N = 256), and in blocks (60).
       {70, {{400, 100, 120, 64}, {400, 100, 120, 100}, {400, 70, 80, 60}, {400, 100, 90, 100}}, false},
@@ -284,10 +289,11 @@ TEST(ExactLevelMerge, PairsSharingRsSpectrum) {
   }
 }
 
-// A product that reaches the top of the scratch drops R's kept spectrum: T_R
-// B_L at N = 2^19 (131072 limbs each, a product past TRUNC_CAP limbs that the
-// series never forms; zero runs in B_L keep its round-off small) between two
-// pairs that multiply by R's spectrum at N = 256.
+// A product that reaches the top of the scratch drops R's kept spectrum, and
+// B_R's is not kept where a product would reach it: T_R B_L at N = 2^19
+// (131072 limbs each, a product past TRUNC_CAP limbs that the series never
+// forms; zero runs in B_L keep its round-off small) between two pairs that
+// multiply by R's spectrum at N = 256, B_R by itself at 256 in both products.
 TEST(ExactLevelMerge, AProductReachingTheTopDropsRsSpectrum) {
   const unsigned seed = 4245;
   SCOPED_TRACE(seed);
