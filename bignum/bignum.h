@@ -90,13 +90,14 @@ void trunc_len_set(TruncNum* rec, int32_t len);  // writes L as two units, low h
 // limits the check is the only guard.  The program's largest exact product is
 // 95287 x 96102 limbs, whose values come within 0.125 of an integer at most.
 void exact_mul(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
-// ---- A factor's spectrum shared by two exact products (both transformed at length N) ----
+// ---- A factor's spectrum shared by exact products (all transformed at length N) ----
 //
 // exact_mul_keep forms a product as exact_mul does and leaves the spectrum of
 // its second factor b in the FFT scratch's operand area; exact_mul_by_kept
 // then multiplies another factor by that spectrum without transforming b
-// again.  The spectrum stays valid only until the next use of the scratch by
-// any other operation.  Both give exact_mul's limbs, through the same doubles.
+// again.  The spectrum in the operand area stays valid only until the next use
+// of the scratch by any other operation.  Every product of this section gives
+// exact_mul's limbs, through the same doubles.
 
 // The length N at which exact_mul forms a * b (la, lb limbs) with b transformed
 // once by itself (one transform of each, or a in blocks against b); 0 where it
@@ -110,6 +111,7 @@ void exact_mul_keep(const ExactNum* a, const ExactNum* b, ExactNum* dst, double*
 // then (its length word is read, its limbs are not).  Requires
 // exact_mul_kept_length(la, lb) == N.  dst has room for la + lb + 1 words, apart
 // from b; dst may be a.  The spectrum stays valid for a further call.
+void exact_mul_by_kept(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N);
 //
 // A spectrum kept elsewhere: above the doubles of the scratch a product uses,
 // which exact_mul_scratch_doubles gives, it outlasts that product.
@@ -134,7 +136,6 @@ void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spec, ExactN
 // first exact_mul_scratch_doubles(la, lb) doubles of the scratch, sb so too or
 // is its operand area; both are left as they are.  dst has room for la + lb + 1 words.
 void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, ExactNum* dst, double* scratch, int N);
-void exact_mul_by_kept(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N);
 
 // dst := leading count places of (first a limbs of src)^2, after 4 guard places;
 // length word 2 * src's (minus one if the top place is zero).  dst may be src.
