@@ -130,12 +130,14 @@ void exact_spectra(const ExactNum* a, double* spec, int N);
 // of lb limbs.  spec is the operand area (scratch + N + 4) or lies apart from the
 // first exact_mul_scratch_doubles(la, lb) doubles of the scratch; it is left as
 // it is.  dst has room for la + lb + 1 words; dst may be a.
-void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch, int N);
+void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch,
+                           int N);
 // dst := a * b from a's spectra sa (exact_spectra) and b's spectrum sb at
 // N = exact_mul_kept_length(la, lb); no limb is read.  sa lies apart from the
 // first exact_mul_scratch_doubles(la, lb) doubles of the scratch, sb so too or
 // is its operand area; both are left as they are.  dst has room for la + lb + 1 words.
-void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, ExactNum* dst, double* scratch, int N);
+void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, ExactNum* dst, double* scratch,
+                       int N);
 
 // dst := leading count places of (first a limbs of src)^2, after 4 guard places;
 // length word 2 * src's (minus one if the top place is zero).  dst may be src.
@@ -167,15 +169,15 @@ void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, 
 int trunc_mul_kept_length(int la, int lb, int lc, int cap);
 // dst := trunc_mul(a, b, dst, la, lb, lc, scratch, cap), for trunc_mul_kept_length(la,
 // lb, lc, cap) > 0; b's spectrum left in the operand area.  dst may be a or b.
-void trunc_mul_keep(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch,
-                    int cap);
+void trunc_mul_keep(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
+                    double* scratch, int cap);
 // dst := trunc_mul(a, b, dst, la, lb, lc, scratch, cap) with b's spectrum at length N
 // left by trunc_mul_keep and the scratch untouched since; b is the record given to
 // trunc_mul_keep as it was then (its length word is read, its limbs are not).
 // Requires trunc_mul_kept_length(la, lb, lc, cap) == N and lb capped as it was for
 // trunc_mul_keep.  dst apart from b; dst may be a.  The spectrum stays valid.
-void trunc_mul_by_kept(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch,
-                       int cap, int N);
+void trunc_mul_by_kept(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
+                       double* scratch, int cap, int N);
 
 // dst := leading count limbs of (first a limbs of src)^2; L = 2 L_src, minus one
 // when src's leading limb < 100.  dst may be src.

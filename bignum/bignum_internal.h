@@ -48,7 +48,8 @@ void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* 
 // dst := a * b from the spectrum spec of b (lb limbs) at length N, in the operand
 // area or apart from the scratch's first 2N + 8 doubles (left as it is): a in
 // one transform (la <= N/2 - 1, lb <= N/2 - 1).  dst may be a.
-void exact_mul_fft_against(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch, int N);
+void exact_mul_fft_against(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch,
+                           int N);
 // The same with a (la limbs) in blocks of N/2 - 1 (la > N/2 - 1 >= lb), as
 // exact_mul_fft_blocked; spec apart from its accumulator and block sums too.
 // Each block is transformed from a's limbs, or, for a null, copied from the
@@ -81,8 +82,8 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
 // dst := leading lc limbs of A * B with B's lb used limbs transformed at length N in
 // the operand area, len_b its length word: A's la limbs in one transform (la, lb
 // <= N/2 - 1), guard places as trunc_mul_fft; lc <= la + lb.  dst may be a.
-void trunc_mul_fft_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc, double* scratch,
-                         int N);
+void trunc_mul_fft_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc,
+                         double* scratch, int N);
 // The same with A in blocks of N/2 - 1 limbs (la > N/2 - 1 >= lb), all places
 // carried then cut, as trunc_mul_fft_blocked.
 void trunc_mul_blocks_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc,

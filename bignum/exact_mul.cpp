@@ -53,7 +53,8 @@ void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* 
   exact_mul_fft_round(work, la + lb, dst, N);
 }
 
-void exact_mul_fft_against(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch, int N) {
+void exact_mul_fft_against(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch,
+                           int N) {
   const int la = a[0];
   assert(la >= 1 && lb >= 1 && la <= N / 2 - 1 && lb <= N / 2 - 1);
   assert(2 * N + 8 <= FFT_SCRATCH_DOUBLES);

@@ -8,9 +8,10 @@
 // A spectrum may also be kept anywhere above what a product uses of the
 // scratch (exact_mul_scratch_doubles), formed by exact_spectra (one spectrum
 // for each block exact_mul would cut the factor into) and multiplied by
-// exact_mul_by_spectrum, or two kept ones by exact_mul_spectra.  The products go through the very doubles
-// exact_mul forms (the pointwise product is the same in either order of its
-// factors), so the limbs, the round-off and its check are exact_mul's.
+// exact_mul_by_spectrum, or two kept ones by exact_mul_spectra.  The products
+// go through the very doubles exact_mul forms (the pointwise product is the
+// same in either order of its factors), so the limbs, the round-off and its
+// check are exact_mul's.
 //
 //   scratch: work | pad | operand (b's spectrum, kept) | pad | accumulator (blocks only) ...
 #include <cassert>
@@ -74,25 +75,30 @@ void exact_mul_keep(const ExactNum* a, const ExactNum* b, ExactNum* dst, double*
 }
 
 void exact_mul_by_kept(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N) {
-  assert(same_or_separate(dst, sizeof(ExactNum) * (a[0] + b[0] + 1), b, sizeof(ExactNum) * (b[0] + 1)) && dst != b);
+  assert(same_or_separate(dst, sizeof(ExactNum) * (a[0] + b[0] + 1), b, sizeof(ExactNum) * (b[0] + 1)) &&
+         dst != b);
   exact_mul_by_spectrum(a, b[0], scratch + N + 4, dst, scratch, N);
 }
 
-void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch, int N) {
+void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch,
+                           int N) {
   const int la = a[0];
   assert(exact_mul_kept_length(la, lb) == N);
   assert(same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), a, sizeof(ExactNum) * (la + 1)));
-  assert(spec == scratch + N + 4 || spec >= scratch + exact_mul_scratch_doubles(la, lb) || spec + N + 4 <= scratch);
+  assert(spec == scratch + N + 4 || spec >= scratch + exact_mul_scratch_doubles(la, lb) ||
+         spec + N + 4 <= scratch);
   if (la > N / 2 - 1)
     exact_mul_blocks_against(a, la, nullptr, lb, spec, dst, scratch, N);
   else
     exact_mul_fft_against(a, lb, spec, dst, scratch, N);
 }
 
-void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, ExactNum* dst, double* scratch, int N) {
+void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, ExactNum* dst, double* scratch,
+                       int N) {
   assert(exact_mul_kept_length(la, lb) == N);
   assert(sb == scratch + N + 4 || sb >= scratch + exact_mul_scratch_doubles(la, lb) || sb + N + 4 <= scratch);
-  assert(sa >= scratch + exact_mul_scratch_doubles(la, lb) || sa + exact_block_count(la, N) * (N + 4) <= scratch);
+  assert(sa >= scratch + exact_mul_scratch_doubles(la, lb) ||
+         sa + exact_block_count(la, N) * (N + 4) <= scratch);
   if (la > N / 2 - 1) {
     exact_mul_blocks_against(nullptr, la, sa, lb, sb, dst, scratch, N);
   } else {
@@ -115,7 +121,8 @@ void exact_mul_blocks_against(const ExactNum* a, int la, const double* kept, int
   const int n = la + lb;
   assert((a == nullptr) != (kept == nullptr) && (a == nullptr || a[0] == la));
   assert(lb >= 1 && la > N / 2 - 1 && lb <= N / 2 - 1 && (N & (N - 1)) == 0);
-  assert((2 * N + 8) * sizeof(double) + (n + 1 + lb) * sizeof(int32_t) <= FFT_SCRATCH_DOUBLES * sizeof(double));
+  assert((2 * N + 8) * sizeof(double) + (n + 1 + lb) * sizeof(int32_t) <=
+         FFT_SCRATCH_DOUBLES * sizeof(double));
   double* work = scratch;
   int32_t* acc = reinterpret_cast<int32_t*>(scratch + 2 * N + 8);
   int32_t* sum = acc + n + 1;

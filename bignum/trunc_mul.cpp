@@ -45,7 +45,8 @@ void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int 
 // The n = la + lb product places of the work area (back-transformed at length
 // N) rounded into dst's lc limbs after the guard places; len the length word
 // for a non-zero leading place.
-static void trunc_mul_fft_round(const double* work, int32_t len, TruncNum* dst, int la, int lb, int lc, int N) {
+static void trunc_mul_fft_round(const double* work, int32_t len, TruncNum* dst, int la, int lb, int lc,
+                                int N) {
   // Place k at w[k]; limb k of dst at out[k].
   const double* w = transform_places(work, N, la + lb);
   TruncNum* out = trunc_limbs_at(dst);
@@ -87,8 +88,8 @@ void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, 
   trunc_mul_fft_round(work, len, dst, la, lb, lc, N);
 }
 
-void trunc_mul_fft_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc, double* scratch,
-                         int N) {
+void trunc_mul_fft_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc,
+                         double* scratch, int N) {
   assert(la >= 1 && lb >= 1 && lc >= 1 && lc <= la + lb && la <= N / 2 - 1 && lb <= N / 2 - 1);
   assert(same_or_separate(dst, sizeof(TruncNum) * (lc + 2), a, sizeof(TruncNum) * (la + 2)));
   assert(2 * N + 8 <= FFT_SCRATCH_DOUBLES);

@@ -42,8 +42,8 @@ static void trunc_mul_against_op(const TruncNum* a, int32_t len_b, TruncNum* dst
     trunc_mul_fft_by_op(a, len_b, dst, la, lb, lc, scratch, N);
 }
 
-void trunc_mul_keep(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch,
-                    int cap) {
+void trunc_mul_keep(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
+                    double* scratch, int cap) {
   const int N = trunc_mul_kept_length(la, lb, lc, cap);
   trunc_cap_counts(&la, &lb, &lc, cap);
   assert(N > 0 && lc >= 1 && lc <= la + lb);
@@ -56,8 +56,8 @@ void trunc_mul_keep(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la,
   trunc_mul_against_op(a, trunc_len_get(b), dst, la, lb, lc, scratch, N);
 }
 
-void trunc_mul_by_kept(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch,
-                       int cap, int N) {
+void trunc_mul_by_kept(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
+                       double* scratch, int cap, int N) {
   assert(trunc_mul_kept_length(la, lb, lc, cap) == N);
   trunc_cap_counts(&la, &lb, &lc, cap);
   assert(lc >= 1 && lc <= la + lb);
@@ -76,7 +76,8 @@ void trunc_mul_blocks_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int
                             double* scratch, int N) {
   const int n = la + lb;
   assert(lb >= 1 && la > N / 2 - 1 && lb <= N / 2 - 1 && lc >= 1 && lc <= n && (N & (N - 1)) == 0);
-  assert((2 * N + 8) * sizeof(double) + (n + 1 + lb) * sizeof(int16_t) <= FFT_SCRATCH_DOUBLES * sizeof(double));
+  assert((2 * N + 8) * sizeof(double) + (n + 1 + lb) * sizeof(int16_t) <=
+         FFT_SCRATCH_DOUBLES * sizeof(double));
   const int32_t len = trunc_len_get(a) + len_b;
   double* work = scratch;
   const double* op = scratch + N + 4;

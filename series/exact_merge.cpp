@@ -32,7 +32,9 @@
 // products go through exact_mul's doubles.
 
 // The doubles R's spectra at length N take at the top of the scratch.
-static inline int exact_power_doubles(const ExactNum* R, int N) { return exact_block_count(R[0], N) * (N + 4); }
+static inline int exact_power_doubles(const ExactNum* R, int N) {
+  return exact_block_count(R[0], N) * (N + 4);
+}
 
 // *held := 0 when a product of la and lb limbs would reach R's kept spectra.
 static inline void exact_guard_held(int* held, const ExactNum* R, int la, int lb) {
@@ -53,8 +55,8 @@ static inline int exact_power_length(const ExactNum* R, const ExactNum* X) {
 // xs is not null (X by itself at R X's length, xs below R's spectra and above
 // the product's scratch), else in the operand area if at all.  dst as for
 // exact_mul, apart from R.
-static void exact_mul_by_power(const ExactNum* R, const ExactNum* X, ExactNum* dst, double* scratch, int* held,
-                               double* xs) {
+static void exact_mul_by_power(const ExactNum* R, const ExactNum* X, ExactNum* dst, double* scratch,
+                               int* held, double* xs) {
   const int NR = exact_mul_kept_length(X[0], R[0]);  // R by itself at NR
   const int N = exact_power_length(R, X);
   const int size = N != 0 ? exact_power_doubles(R, N) : 0;
@@ -91,8 +93,8 @@ static void exact_mul_by_power(const ExactNum* R, const ExactNum* X, ExactNum* d
 // first serves the second (the addition between them leaves the scratch
 // alone).  brs, where not null, holds B_R's spectrum at B_L B_R's length,
 // above every product's scratch.  Returns the position after the new node.
-static ExactNum* exact_merge_finish(ExactNum* U, const ExactNum* BL, const ExactNum* TR,
-                                    const ExactNum* BR, double* scratch, const double* brs) {
+static ExactNum* exact_merge_finish(ExactNum* U, const ExactNum* BL, const ExactNum* TR, const ExactNum* BR,
+                                    double* scratch, const double* brs) {
   ExactNum* V = exact_next(U);
   const int N = exact_mul_kept_length(TR[0], BL[0]);
   const bool shared = N != 0 && exact_mul_kept_length(BR[0], BL[0]) == N;
@@ -118,8 +120,8 @@ static ExactNum* exact_merge_finish(ExactNum* U, const ExactNum* BL, const Exact
 // Where B_R is transformed by itself at one length N in R B_R and in B_L B_R
 // and R B_R goes against R's kept spectra, the place for B_R's spectrum just
 // below them, if no product of the pair reaches it; else null.
-static double* exact_br_spectrum(const ExactNum* R, const ExactNum* TL, const ExactNum* BL, const ExactNum* TR,
-                                 const ExactNum* BR, double* scratch) {
+static double* exact_br_spectrum(const ExactNum* R, const ExactNum* TL, const ExactNum* BL,
+                                 const ExactNum* TR, const ExactNum* BR, double* scratch) {
   const int N = exact_mul_kept_length(R[0], BR[0]);
   if (N == 0 || exact_power_length(R, BR) != N || exact_mul_kept_length(BL[0], BR[0]) != N) return nullptr;
   const int below = FFT_SCRATCH_DOUBLES - exact_power_doubles(R, N) - (N + 4);
