@@ -19,7 +19,8 @@
 //   overlap is never allowed.
 // - FFT scratch: FFT_SCRATCH_DOUBLES doubles.  For a transform of N points:
 //   [0, N) work area, [N, N+4) pad, [N+4, 2N+4) operand area, [2N+4, 2N+8) pad,
-//   from 2N+8 the accumulator of the blocked products and their block sums.
+//   from 2N+8 the accumulator of the blocked products and their block sums;
+//   a caller may keep spectra above what a product uses (exact_mul_scratch_doubles).
 // - Storage is reused across types (int32 records rewritten as int16 ones in
 //   place, scratch doubles as integer words): the layer is built without
 //   type-based alias analysis (-fno-strict-aliasing), as is the series layer.
@@ -89,6 +90,55 @@ void trunc_len_set(TruncNum* rec, int32_t len);  // writes L as two units, low h
 // limits the check is the only guard.  The program's largest exact product is
 // 95287 x 96102 limbs, whose values come within 0.125 of an integer at most.
 void exact_mul(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
+// ---- A factor's spectrum shared by exact products (all transformed at length N) ----
+//
+// exact_mul_keep forms a product as exact_mul does and leaves the spectrum of
+// its second factor b in the FFT scratch's operand area; exact_mul_by_kept
+// then multiplies another factor by that spectrum without transforming b
+// again.  The spectrum in the operand area stays valid only until the next use
+// of the scratch by any other operation.  Every product of this section gives
+// exact_mul's limbs, through the same doubles.
+
+// The length N at which exact_mul forms a * b (la, lb limbs) with b transformed
+// once by itself (one transform of each, or a in blocks against b); 0 where it
+// does not (schoolbook columns, or b the longer factor taken in blocks).
+int exact_mul_kept_length(int la, int lb);
+// dst := a * b as exact_mul, for exact_mul_kept_length(la, lb) > 0; b's spectrum
+// left in the operand area.  dst has room for la + lb + 1 words; dst may be a or b.
+void exact_mul_keep(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
+// dst := a * b with b's spectrum at length N left by exact_mul_keep and the
+// scratch untouched since; b is the record given to exact_mul_keep as it was
+// then (its length word is read, its limbs are not).  Requires
+// exact_mul_kept_length(la, lb) == N.  dst has room for la + lb + 1 words, apart
+// from b; dst may be a.  The spectrum stays valid for a further call.
+void exact_mul_by_kept(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N);
+//
+// A spectrum kept elsewhere: above the doubles of the scratch a product uses,
+// which exact_mul_scratch_doubles gives, it outlasts that product.
+
+// The doubles of the FFT scratch, from its start, that exact_mul(a, b) and the
+// products of this section use for factors of la, lb limbs (at most).
+int exact_mul_scratch_doubles(int la, int lb);
+// The spectra exact_mul forms of a factor of la limbs at length N: one for a
+// factor in one transform (la <= N/2 - 1), else one per block of N/2 - 1 limbs.
+int exact_block_count(int la, int N);
+// spec := the spectra at length N of a's exact_block_count(a's limbs, N) blocks,
+// counted from a's tail (one block: all of a), placed and transformed as the
+// products transform them; block j at spec + j (N + 4), its last 4 doubles zero.
+void exact_spectra(const ExactNum* a, double* spec, int N);
+// dst := a * b from b's spectrum spec at N = exact_mul_kept_length(la, lb), b
+// of lb limbs.  spec is the operand area (scratch + N + 4) or lies apart from the
+// first exact_mul_scratch_doubles(la, lb) doubles of the scratch; it is left as
+// it is.  dst has room for la + lb + 1 words; dst may be a.
+void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch,
+                           int N);
+// dst := a * b from a's spectra sa (exact_spectra) and b's spectrum sb at
+// N = exact_mul_kept_length(la, lb); no limb is read.  sa lies apart from the
+// first exact_mul_scratch_doubles(la, lb) doubles of the scratch, sb so too or
+// is its operand area; both are left as they are.  dst has room for la + lb + 1 words.
+void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, ExactNum* dst, double* scratch,
+                       int N);
+
 // dst := leading count places of (first a limbs of src)^2, after 4 guard places;
 // length word 2 * src's (minus one if the top place is zero).  dst may be src.
 // Limits as exact_mul's with s = a (measured on both tiers): all-99999 squares
@@ -112,6 +162,23 @@ void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int 
 // and limbs as for trunc_mul's guard-place case).  dst has room for lc + 2 units;
 // dst may be a or b.
 void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch);
+// ---- A factor's spectrum shared by two truncated products (as for the exact ones) ----
+
+// The length N at which trunc_mul(a, b, dst, la, lb, lc, ., cap) transforms b's
+// used limbs once by itself; 0 where b goes in blocks.
+int trunc_mul_kept_length(int la, int lb, int lc, int cap);
+// dst := trunc_mul(a, b, dst, la, lb, lc, scratch, cap), for trunc_mul_kept_length(la,
+// lb, lc, cap) > 0; b's spectrum left in the operand area.  dst may be a or b.
+void trunc_mul_keep(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
+                    double* scratch, int cap);
+// dst := trunc_mul(a, b, dst, la, lb, lc, scratch, cap) with b's spectrum at length N
+// left by trunc_mul_keep and the scratch untouched since; b is the record given to
+// trunc_mul_keep as it was then (its length word is read, its limbs are not).
+// Requires trunc_mul_kept_length(la, lb, lc, cap) == N and lb capped as it was for
+// trunc_mul_keep.  dst apart from b; dst may be a.  The spectrum stays valid.
+void trunc_mul_by_kept(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
+                       double* scratch, int cap, int N);
+
 // dst := leading count limbs of (first a limbs of src)^2; L = 2 L_src, minus one
 // when src's leading limb < 100.  dst may be src.
 void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, double* scratch);

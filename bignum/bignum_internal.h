@@ -45,6 +45,20 @@ void exact_school_carry(const double* col, ExactNum* dst, int n);
 void exact_school_trim(ExactNum* dst, int n);
 // dst := a * b with one transform of each factor, la >= lb.
 void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
+// dst := a * b from the spectrum spec of b (lb limbs) at length N, in the operand
+// area or apart from the scratch's first 2N + 8 doubles (left as it is): a in
+// one transform (la <= N/2 - 1, lb <= N/2 - 1).  dst may be a.
+void exact_mul_fft_against(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch,
+                           int N);
+// The same with a (la limbs) in blocks of N/2 - 1 (la > N/2 - 1 >= lb), as
+// exact_mul_fft_blocked; spec apart from its accumulator and block sums too.
+// Each block is transformed from a's limbs, or, for a null, copied from the
+// block spectra at kept (as exact_spectra leaves them; a's limbs not read).
+void exact_mul_blocks_against(const ExactNum* a, int la, const double* kept, int lb, const double* spec,
+                              ExactNum* dst, double* scratch, int N);
+// The one-transform products' last step: the n product places of the work area
+// (back-transformed at length N) rounded and carried into dst, a zero top limb dropped.
+void exact_mul_fft_round(const double* work, int n, ExactNum* dst, int N);
 // dst := a * b, b transformed once at length N, a in blocks of N/2 - 1 limbs.
 // Requires la >= lb, else "error04\n" and exit 1.
 void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N);
@@ -64,6 +78,16 @@ void transform_square_pointwise_avx2(double* work, int N);
 // Requires la >= lb, else "error03\n" and exit 1.
 void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
                            double* scratch, int N);
+
+// dst := leading lc limbs of A * B with B's lb used limbs transformed at length N in
+// the operand area, len_b its length word: A's la limbs in one transform (la, lb
+// <= N/2 - 1), guard places as trunc_mul_fft; lc <= la + lb.  dst may be a.
+void trunc_mul_fft_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc,
+                         double* scratch, int N);
+// The same with A in blocks of N/2 - 1 limbs (la > N/2 - 1 >= lb), all places
+// carried then cut, as trunc_mul_fft_blocked.
+void trunc_mul_blocks_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc,
+                            double* scratch, int N);
 
 // ---- Newton step of the reciprocal ----
 

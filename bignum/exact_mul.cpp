@@ -39,7 +39,7 @@ void exact_mul(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scra
 // ---- one transform of each factor ----
 
 void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {
-  const int la = a[0], lb = b[0], n = la + lb;
+  const int la = a[0], lb = b[0];
   assert(la >= lb && lb >= 1);
   const int N = transform_length(2 * la + 1);
   assert(2 * N + 8 <= FFT_SCRATCH_DOUBLES);
@@ -50,7 +50,23 @@ void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* 
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
   transform_place32(op, N, b + 1, lb);
   real_conv_mul(N, work, op);
+  exact_mul_fft_round(work, la + lb, dst, N);
+}
 
+void exact_mul_fft_against(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch,
+                           int N) {
+  const int la = a[0];
+  assert(la >= 1 && lb >= 1 && la <= N / 2 - 1 && lb <= N / 2 - 1);
+  assert(2 * N + 8 <= FFT_SCRATCH_DOUBLES);
+  double* work = scratch;
+
+  transform_place32(work, N, a + 1, la);
+  work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
+  real_conv_mul_spectrum(N, work, spec);
+  exact_mul_fft_round(work, la + lb, dst, N);
+}
+
+void exact_mul_fft_round(const double* work, int n, ExactNum* dst, int N) {
   // The carry out of place 1 is zero for every product inside the precision
   // limit and is dropped.
   const double* w = transform_places(work, N, n);

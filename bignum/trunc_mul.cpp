@@ -42,22 +42,11 @@ void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int 
 
 // ---- one transform of each factor ----
 
-void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch) {
-  assert(la >= lb && lb >= 1 && lc >= 1 && lc <= la + lb);
-  assert(same_or_separate(dst, sizeof(TruncNum) * (lc + 2), a, sizeof(TruncNum) * (la + 2)) &&
-         same_or_separate(dst, sizeof(TruncNum) * (lc + 2), b, sizeof(TruncNum) * (lb + 2)));
-  const int32_t len = trunc_len_get(a) + trunc_len_get(b);
-  const int N = transform_length(2 * la + 1);
-  assert(2 * N + 8 <= FFT_SCRATCH_DOUBLES);
-  double* work = scratch;
-  double* op = scratch + N + 4;
-
-  transform_place16(work, N, trunc_limbs_at(a) + 1, la);
-  work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
-  transform_place16(op, N, trunc_limbs_at(b) + 1, lb);
-  op[N] = op[N + 1] = op[N + 2] = op[N + 3] = 0;
-  real_conv_mul(N, work, op);
-
+// The n = la + lb product places of the work area (back-transformed at length
+// N) rounded into dst's lc limbs after the guard places; len the length word
+// for a non-zero leading place.
+static void trunc_mul_fft_round(const double* work, int32_t len, TruncNum* dst, int la, int lb, int lc,
+                                int N) {
   // Place k at w[k]; limb k of dst at out[k].
   const double* w = transform_places(work, N, la + lb);
   TruncNum* out = trunc_limbs_at(dst);
@@ -79,4 +68,36 @@ void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, 
   } else {
     trunc_len_set(dst, len);
   }
+}
+
+void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch) {
+  assert(la >= lb && lb >= 1 && lc >= 1 && lc <= la + lb);
+  assert(same_or_separate(dst, sizeof(TruncNum) * (lc + 2), a, sizeof(TruncNum) * (la + 2)) &&
+         same_or_separate(dst, sizeof(TruncNum) * (lc + 2), b, sizeof(TruncNum) * (lb + 2)));
+  const int32_t len = trunc_len_get(a) + trunc_len_get(b);
+  const int N = transform_length(2 * la + 1);
+  assert(2 * N + 8 <= FFT_SCRATCH_DOUBLES);
+  double* work = scratch;
+  double* op = scratch + N + 4;
+
+  transform_place16(work, N, trunc_limbs_at(a) + 1, la);
+  work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
+  transform_place16(op, N, trunc_limbs_at(b) + 1, lb);
+  op[N] = op[N + 1] = op[N + 2] = op[N + 3] = 0;
+  real_conv_mul(N, work, op);
+  trunc_mul_fft_round(work, len, dst, la, lb, lc, N);
+}
+
+void trunc_mul_fft_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc,
+                         double* scratch, int N) {
+  assert(la >= 1 && lb >= 1 && lc >= 1 && lc <= la + lb && la <= N / 2 - 1 && lb <= N / 2 - 1);
+  assert(same_or_separate(dst, sizeof(TruncNum) * (lc + 2), a, sizeof(TruncNum) * (la + 2)));
+  assert(2 * N + 8 <= FFT_SCRATCH_DOUBLES);
+  const int32_t len = trunc_len_get(a) + len_b;
+  double* work = scratch;
+
+  transform_place16(work, N, trunc_limbs_at(a) + 1, la);
+  work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
+  real_conv_mul_spectrum(N, work, scratch + N + 4);
+  trunc_mul_fft_round(work, len, dst, la, lb, lc, N);
 }

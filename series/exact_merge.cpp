@@ -21,40 +21,143 @@
   return dst + a[0] + b[0] + 1 <= unread;
 }
 
+// ---- R's spectra across a level ----
+//
+// Every pair of a level forms R B_R with the same R.  Where exact_mul would
+// transform R by itself (at N = the length for 2 R + 1 places) or cut it into
+// blocks against B_R's spectrum, R's spectra at that length N (one, or one per
+// block) are formed once, kept at the top of the scratch and serve the pairs
+// after at the same N; *held is that N (0: none kept).  A product that uses
+// the scratch up to them (exact_mul_scratch_doubles) drops them first.  The
+// products go through exact_mul's doubles.
+
+// The doubles R's spectra at length N take at the top of the scratch.
+static inline int exact_power_doubles(const ExactNum* R, int N) {
+  return exact_block_count(R[0], N) * (N + 4);
+}
+
+// *held := 0 when a product of la and lb limbs would reach R's kept spectra.
+static inline void exact_guard_held(int* held, const ExactNum* R, int la, int lb) {
+  if (*held != 0 && exact_mul_scratch_doubles(la, lb) > FFT_SCRATCH_DOUBLES - exact_power_doubles(R, *held))
+    *held = 0;
+}
+
+// The transform length of R X (0: the columns).
+static inline int exact_power_length(const ExactNum* R, const ExactNum* X) {
+  const int NR = exact_mul_kept_length(X[0], R[0]);
+  return NR != 0 ? NR : exact_mul_kept_length(R[0], X[0]);
+}
+
+// dst := R X from R's kept spectra where the product leaves the top of the
+// scratch alone (formed there first unless *held already says so): R by
+// itself against X in one transform or in blocks, or R's blocks against X's
+// spectrum; else exact_mul (the columns).  X's spectrum is formed at xs where
+// xs is not null (X by itself at R X's length, xs below R's spectra and above
+// the product's scratch), else in the operand area if at all.  dst as for
+// exact_mul, apart from R.
+static void exact_mul_by_power(const ExactNum* R, const ExactNum* X, ExactNum* dst, double* scratch,
+                               int* held, double* xs) {
+  const int NR = exact_mul_kept_length(X[0], R[0]);  // R by itself at NR
+  const int N = exact_power_length(R, X);
+  const int size = N != 0 ? exact_power_doubles(R, N) : 0;
+  assert(xs == nullptr || (exact_mul_kept_length(R[0], X[0]) == N && N != 0 &&
+                           xs + N + 4 <= scratch + FFT_SCRATCH_DOUBLES - size &&
+                           xs >= scratch + exact_mul_scratch_doubles(R[0], X[0])));
+  if (N != 0 && exact_mul_scratch_doubles(X[0], R[0]) <= FFT_SCRATCH_DOUBLES - size) {
+    double* const spec = scratch + FFT_SCRATCH_DOUBLES - size;
+    if (*held != N) {
+      exact_spectra(R, spec, N);
+      *held = N;
+    }
+    if (xs != nullptr) {
+      exact_spectra(X, xs, N);
+      if (NR != 0)
+        exact_mul_spectra(xs, X[0], spec, R[0], dst, scratch, N);
+      else
+        exact_mul_spectra(spec, R[0], xs, X[0], dst, scratch, N);
+    } else if (NR != 0) {
+      exact_mul_by_spectrum(X, R[0], spec, dst, scratch, N);
+    } else {
+      exact_spectra(X, scratch + N + 4, N);
+      exact_mul_spectra(spec, R[0], scratch + N + 4, X[0], dst, scratch, N);
+    }
+  } else {
+    exact_guard_held(held, R, R[0], X[0]);
+    exact_mul(R, X, dst, scratch);
+  }
+}
+
 // Merge of one pair whose numerator slot U already holds R B_R T_L:
-// forms T_R B_L after U, adds it into U, then B_L B_R after U.  Returns the
-// position after the new node.
-static ExactNum* exact_merge_finish(ExactNum* U, const ExactNum* BL, const ExactNum* TR,
-                                    const ExactNum* BR, double* scratch) {
+// forms T_R B_L after U, adds it into U, then B_L B_R after U.  Where both
+// products transform B_L by itself at one length N, its spectrum from the
+// first serves the second (the addition between them leaves the scratch
+// alone).  brs, where not null, holds B_R's spectrum at B_L B_R's length,
+// above every product's scratch.  Returns the position after the new node.
+static ExactNum* exact_merge_finish(ExactNum* U, const ExactNum* BL, const ExactNum* TR, const ExactNum* BR,
+                                    double* scratch, const double* brs) {
   ExactNum* V = exact_next(U);
+  const int N = exact_mul_kept_length(TR[0], BL[0]);
+  const bool shared = N != 0 && exact_mul_kept_length(BR[0], BL[0]) == N;
   assert(exact_room_before(V, TR, BL, BL));
-  exact_mul(TR, BL, V, scratch);
+  if (shared)
+    exact_mul_keep(TR, BL, V, scratch);
+  else
+    exact_mul(TR, BL, V, scratch);
   exact_add_shifted(U, V, U[0], V[0]);
   ExactNum* W = exact_next(U);
   assert(exact_room_before(W, BL, BR, BL));
-  exact_mul(BL, BR, W, scratch);
+  if (brs != nullptr && shared)
+    exact_mul_spectra(brs, BR[0], scratch + N + 4, BL[0], W, scratch, N);
+  else if (brs != nullptr)
+    exact_mul_by_spectrum(BL, BR[0], brs, W, scratch, exact_mul_kept_length(BL[0], BR[0]));
+  else if (shared)
+    exact_mul_by_kept(BR, BL, W, scratch, N);
+  else
+    exact_mul(BL, BR, W, scratch);
   return exact_next(W);
+}
+
+// Where B_R is transformed by itself at one length N in R B_R and in B_L B_R
+// and R B_R goes against R's kept spectra, the place for B_R's spectrum just
+// below them, if no product of the pair reaches it; else null.
+static double* exact_br_spectrum(const ExactNum* R, const ExactNum* TL, const ExactNum* BL,
+                                 const ExactNum* TR, const ExactNum* BR, double* scratch) {
+  const int N = exact_mul_kept_length(R[0], BR[0]);
+  if (N == 0 || exact_power_length(R, BR) != N || exact_mul_kept_length(BL[0], BR[0]) != N) return nullptr;
+  const int below = FFT_SCRATCH_DOUBLES - exact_power_doubles(R, N) - (N + 4);
+  // R B_R has R[0] + BR[0] limbs or one fewer.
+  const int rb = R[0] + BR[0];
+  if (exact_mul_scratch_doubles(R[0], BR[0]) > below || exact_mul_scratch_doubles(rb, TL[0]) > below ||
+      exact_mul_scratch_doubles(rb - 1, TL[0]) > below || exact_mul_scratch_doubles(TR[0], BL[0]) > below ||
+      exact_mul_scratch_doubles(BL[0], BR[0]) > below)
+    return nullptr;
+  return scratch + below;
 }
 
 void exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch) {
   ExactNum* p = out;
+  int held = 0;  // length of R's spectra at the top of the scratch, 0 for none
   for (int i = 0; i < count / 2; i++) {
     const ExactNum* TL = in;
     const ExactNum* BL = exact_next(TL);
     const ExactNum* TR = exact_next(BL);
     const ExactNum* BR = exact_next(TR);
     in = exact_next(BR);
+    double* const brs = exact_br_spectrum(R, TL, BL, TR, BR, scratch);
     assert(exact_room_before(p, R, BR, TL));
-    exact_mul(R, BR, p, scratch);
+    exact_mul_by_power(R, BR, p, scratch, &held, brs);
     assert(exact_room_before(p, p, TL, TL));
+    exact_guard_held(&held, R, p[0], TL[0]);
     exact_mul(p, TL, p, scratch);
-    p = exact_merge_finish(p, BL, TR, BR, scratch);
+    exact_guard_held(&held, R, TR[0], BL[0]);
+    exact_guard_held(&held, R, BL[0], BR[0]);
+    p = exact_merge_finish(p, BL, TR, BR, scratch, brs);
   }
   if (count & 1) {
     // Trailing node: merged with an empty right node (0, 1), giving (R T, B).
     const ExactNum* B = exact_next(in);
     assert(exact_room_before(p, R, in, in));
-    exact_mul(R, in, p, scratch);
+    exact_mul_by_power(R, in, p, scratch, &held, nullptr);
     p = exact_next(p);
     assert(p <= B);
     memmove(p, B, (size_t)(B[0] + 1) * sizeof(ExactNum));
@@ -73,7 +176,7 @@ void exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* i
     exact_mul_pow10(R, BR, p);
     assert(exact_room_before(p, p, TL, TL));
     exact_mul(TL, p, p, scratch);
-    p = exact_merge_finish(p, BL, TR, BR, scratch);
+    p = exact_merge_finish(p, BL, TR, BR, scratch, nullptr);
   }
   if (count & 1) {
     // Not met in the series driver (its counts for x = 10 are powers of two);

@@ -30,16 +30,28 @@ static inline void trunc_mul_full(const TruncNum* a, const TruncNum* b, TruncNum
 }
 
 // U holds R B_R T_L: forms T_R B_L after U, adds it into U, then B_L B_R after
-// U.  Returns the position after the new node.
+// U.  Where both products transform B_L's used limbs by themselves at one
+// length N, its spectrum from the first serves the second.  Both are given
+// L_BL as B_L's count, capped alike: above the cap both lc exceed it too.
+// Returns the position after the new node.
 static TruncNum* trunc_merge_finish(TruncNum* U, const TruncNum* BL, const TruncNum* TR, const TruncNum* BR,
                                     int cap, double* scratch) {
   TruncNum* V = trunc_next(U, cap);
+  const int32_t LTR = trunc_len_get(TR), LBL = trunc_len_get(BL), LBR = trunc_len_get(BR);
+  const int N = trunc_mul_kept_length(LTR, LBL, LTR + LBL, cap);
+  const bool shared = N != 0 && trunc_mul_kept_length(LBR, LBL, LBR + LBL, cap) == N;
   assert(trunc_room_before(V, TR, BL, cap, BL));
-  trunc_mul_full(TR, BL, V, cap, scratch);
+  if (shared)
+    trunc_mul_keep(TR, BL, V, LTR, LBL, LTR + LBL, scratch, cap);
+  else
+    trunc_mul_full(TR, BL, V, cap, scratch);
   trunc_add_shifted(U, V, trunc_len_get(U), trunc_len_get(V), cap);
   TruncNum* W = trunc_next(U, cap);
   assert(trunc_room_before(W, BL, BR, cap, BL));
-  trunc_mul_full(BL, BR, W, cap, scratch);
+  if (shared)
+    trunc_mul_by_kept(BR, BL, W, LBR, LBL, LBR + LBL, scratch, cap, N);
+  else
+    trunc_mul_full(BL, BR, W, cap, scratch);
   return trunc_next(W, cap);
 }
 

@@ -431,4 +431,267 @@ TEST(ExactMulDeathTest, AllNinesPastTheLimitStopWithError05) {
   }
 }
 
+// ---- A factor's spectrum kept for a second product ----
+
+TEST(ExactMulKept, LengthIsExactMulsWhereTheKeptFactorIsTransformedByItself) {
+  // 0 for the schoolbook (la + lb < 150) and where b is the longer factor in
+  // blocks; else the length exact_mul transforms at (the shorter one's).
+  const struct {
+    int la, lb, N;
+  } table[] = {
+      {100, 49, 0},    {49, 100, 0},      {100, 50, 128},    {50, 100, 0},      {75, 75, 256},
+      {127, 75, 256},  {75, 127, 256},    {128, 75, 256},    {75, 128, 0},      {1000, 10, 32},
+      {10, 1000, 0},   {1023, 600, 2048}, {600, 1023, 2048}, {600, 1024, 0},    {131071, 131071, 1 << 18},
+      {TRUNC_CAP, 131072, 1 << 19},       {131072, TRUNC_CAP, 1 << 19},         {TRUNC_CAP, 131071, 1 << 18},
+  };
+  for (const auto& e : table) EXPECT_EQ(exact_mul_kept_length(e.la, e.lb), e.N) << "la " << e.la << " lb " << e.lb;
+}
+
+struct KeptCase {
+  int la, lb, lc;  // a * b keeps b's spectrum, then c * b against it
+  Shape sa, sb, sc;
+};
+
+// keep(a, b) and then by_kept(c, b) and by_kept(a, b) again, each against
+// GMP; then the same with each destination one of the factors (b too).
+void run_kept_cases(const std::vector<KeptCase>& cases, uint64_t seed) {
+  std::vector<double>& scratch = dirty_scratch();
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    run_tier(tier);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937_64 rng(seed);
+    for (const KeptCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << "la " << c.la << " (" << shape_name(c.sa) << ") lb " << c.lb << " ("
+                                      << shape_name(c.sb) << ") lc " << c.lc << " (" << shape_name(c.sc) << ")");
+      const int N = exact_mul_kept_length(c.la, c.lb);
+      ASSERT_GT(N, 0);
+      ASSERT_EQ(exact_mul_kept_length(c.lc, c.lb), N);
+      const int room_a = c.la + c.lb, room_c = c.lc + c.lb;
+      const std::vector<int32_t> a = exact_record(make_limbs(rng, c.la, 100000, c.sa), room_a);
+      const std::vector<int32_t> b = exact_record(make_limbs(rng, c.lb, 100000, c.sb), c.lb);
+      const std::vector<int32_t> cc = exact_record(make_limbs(rng, c.lc, 100000, c.sc), room_c);
+      std::vector<int32_t> ab(room_a + 2, kPattern32), cb(room_c + 2, kPattern32), ab2 = ab;
+      exact_mul_keep(a.data(), b.data(), ab.data(), scratch.data());
+      ASSERT_TRUE(is_product(ab.data(), a.data(), b.data()));
+      exact_mul_by_kept(cc.data(), b.data(), cb.data(), scratch.data(), N);
+      ASSERT_TRUE(is_product(cb.data(), cc.data(), b.data()));
+      exact_mul_by_kept(a.data(), b.data(), ab2.data(), scratch.data(), N);
+      ASSERT_TRUE(is_product(ab2.data(), a.data(), b.data()));
+
+      std::vector<int32_t> in_a = a, in_c = cc;
+      exact_mul_keep(in_a.data(), b.data(), in_a.data(), scratch.data());
+      exact_mul_by_kept(in_c.data(), b.data(), in_c.data(), scratch.data(), N);
+      ASSERT_EQ(in_a[0], ab[0]);
+      ASSERT_TRUE(limbs_equal(in_a.data() + 1, ab.data() + 1, ab[0]));
+      ASSERT_EQ(in_a[room_a + 1], kPattern32);
+      ASSERT_EQ(in_c[0], cb[0]);
+      ASSERT_TRUE(limbs_equal(in_c.data() + 1, cb.data() + 1, cb[0]));
+      ASSERT_EQ(in_c[room_c + 1], kPattern32);
+
+      // dst = b: the spectrum is formed before b's limbs are overwritten, and
+      // by_kept takes the record b was (it reads its length word only).
+      std::vector<int32_t> in_b = exact_record(std::vector<int32_t>(b.begin() + 1, b.begin() + 1 + c.lb), room_a);
+      exact_mul_keep(a.data(), in_b.data(), in_b.data(), scratch.data());
+      std::vector<int32_t> cb2(room_c + 2, kPattern32);
+      exact_mul_by_kept(cc.data(), b.data(), cb2.data(), scratch.data(), N);
+      ASSERT_EQ(in_b[0], ab[0]);
+      ASSERT_TRUE(limbs_equal(in_b.data() + 1, ab.data() + 1, ab[0]));
+      ASSERT_TRUE(limbs_equal(cb2.data(), cb.data(), room_c + 2));
+    }
+  }
+  run_tier(cpu_tier_best());
+}
+
+TEST(ExactMulKept, AroundTheDispatchBoundaries) {
+  // N = 128 at la + lb = 150; N = 256 for a kept factor of 64 ... 127 limbs,
+  // the other one in one transform up to 127 limbs and in blocks of 127 from
+  // 128 (whole blocks: 254, 381); N = 2048 at 1023 / 1024.
+  const Shape R = Shape::Random;
+  run_kept_cases({{100, 50, 100, R, R, R},    {75, 75, 75, R, R, R},       {75, 75, 127, R, R, R},
+                  {75, 75, 128, R, R, R},     {128, 75, 127, R, R, R},     {127, 75, 128, R, R, R},
+                  {254, 100, 64, R, R, R},    {381, 100, 382, R, R, R},    {100, 64, 127, R, R, R},
+                  {1000, 10, 140, R, R, R},   {1023, 600, 1024, R, R, R},  {1024, 1023, 600, R, R, R},
+                  {40000, 20000, 20000, R, R, R}},
+                 0x6b78010);
+}
+
+TEST(ExactMulKept, CarryStressingOperands) {
+  std::vector<KeptCase> cases;
+  for (Shape sh : {Shape::Nines, Shape::One, Shape::ZeroRuns, Shape::SmallLead}) {
+    cases.push_back({75, 75, 127, sh, sh, Shape::Nines});
+    cases.push_back({300, 120, 128, Shape::Nines, sh, sh});
+    cases.push_back({3000, 2999, 2500, sh, Shape::Nines, Shape::Random});
+  }
+  run_kept_cases(cases, 0x6b78011);
+}
+
+TEST(ExactMulKept, AtTheEdgeOfTheStatedLimits) {
+  // All-99999 limbs with a kept factor of 32767 limbs (N = 2^16), random ones
+  // with 131071 (N = 2^18): the other factor in one transform and in blocks.
+  run_kept_cases({{32767, 32767, TRUNC_CAP, Shape::Nines, Shape::Nines, Shape::Nines},
+                  {TRUNC_CAP, 131071, 95287, Shape::Random, Shape::Random, Shape::Random}},
+                 0x6b78012);
+}
+
+// ---- A spectrum kept above the products ----
+
+TEST(ExactMulSpectrum, ScratchDoublesBoundWhatEachPathUses) {
+  // From exact_mul_scratch_doubles(la, lb) on, exact_mul, exact_mul_keep and
+  // exact_mul_by_kept leave the scratch alone, on each side of every dispatch
+  // boundary; the bound is the table's (columns n + 1; one transform 2N + 8;
+  // blocks 2N + 8 and the accumulator and block sums, n + 1 + s 32-bit words).
+  const struct {
+    int la, lb, doubles;
+  } table[] = {
+      {100, 49, 150},          {49, 100, 150},           {75, 75, 520},           {100, 50, 264 + 101},
+      {50, 100, 264 + 101},    {127, 75, 520},           {128, 75, 520 + 140},    {75, 128, 520 + 140},
+      {1000, 10, 72 + 511},    {511, 300, 2056},         {512, 300, 2056 + 557},  {1023, 600, 4104},
+      {1024, 600, 4104 + 1113}, {40000, 20000, 131080 + 40001},   {95287, 96102, 524296},
+  };
+  const uint64_t seed = 0x6b78013;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  for (const auto& e : table) {
+    SCOPED_TRACE(testing::Message() << "la " << e.la << " lb " << e.lb);
+    const int fp = exact_mul_scratch_doubles(e.la, e.lb);
+    EXPECT_EQ(fp, e.doubles);
+    EXPECT_EQ(exact_mul_scratch_doubles(e.lb, e.la), fp);
+    const std::vector<int32_t> a = exact_record(make_limbs(rng, e.la, 100000, Shape::Random), e.la);
+    const std::vector<int32_t> b = exact_record(make_limbs(rng, e.lb, 100000, Shape::Random), e.lb);
+    const size_t from = 8 * (size_t)fp, total = 8 * (size_t)FFT_SCRATCH_DOUBLES;
+    std::vector<int32_t> dst(e.la + e.lb + 2, kPattern32);
+    std::vector<double>* scratch = &dirty_scratch();
+    exact_mul(a.data(), b.data(), dst.data(), scratch->data());
+    ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
+    EXPECT_TRUE(scratch_untouched(*scratch, from, total)) << "exact_mul";
+    const int N = exact_mul_kept_length(e.la, e.lb);
+    if (N == 0) continue;
+    scratch = &dirty_scratch();
+    exact_mul_keep(a.data(), b.data(), dst.data(), scratch->data());
+    ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
+    EXPECT_TRUE(scratch_untouched(*scratch, from, total)) << "exact_mul_keep";
+    // The operand area holds b's spectrum as exact_spectra forms it.
+    std::vector<double> spec(N + 4);
+    exact_spectra(b.data(), spec.data(), N);
+    EXPECT_EQ(std::memcmp(spec.data(), scratch->data() + N + 4, sizeof(double) * (N + 4)), 0);
+    exact_mul_by_kept(a.data(), b.data(), dst.data(), scratch->data(), N);
+    ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
+    EXPECT_TRUE(scratch_untouched(*scratch, from, total)) << "exact_mul_by_kept";
+  }
+}
+
+// b's spectrum formed by exact_spectra right where the scratch the products
+// use ends, then a * b, an unrelated product u * v, x * b, and a * b into a,
+// each against GMP; the spectrum is left as it was.  Then once with the
+// spectrum outside the scratch.  Every tier.
+TEST(ExactMulSpectrum, AgainstASpectrumKeptAboveTheProducts) {
+  struct C {
+    int la, lb, lx, lu, lv;
+  };
+  const C cases[] = {
+      {100, 50, 120, 60, 60},     // N = 128: a in blocks, x in blocks; u v by the columns
+      {75, 75, 127, 200, 100},    // N = 256, one transform each; u v in blocks at 256
+      {128, 75, 80, 300, 300},    // a in blocks, x one transform; u v at N = 1024
+      {1023, 600, 1024, 20, 3000},  // N = 2048: one transform, then blocks
+      {40000, 20000, 30000, 5000, 5000},
+  };
+  const uint64_t seed = 0x6b78014;
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    run_tier(tier);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937_64 rng(seed);
+    for (const C& c : cases) {
+      SCOPED_TRACE(testing::Message() << "la " << c.la << " lb " << c.lb << " lx " << c.lx << " lu " << c.lu
+                                      << " lv " << c.lv);
+      const int N = exact_mul_kept_length(c.la, c.lb);
+      ASSERT_GT(N, 0);
+      ASSERT_EQ(exact_mul_kept_length(c.lx, c.lb), N);
+      const std::vector<int32_t> a = exact_record(make_limbs(rng, c.la, 100000, Shape::Random), c.la + c.lb);
+      const std::vector<int32_t> b = exact_record(make_limbs(rng, c.lb, 100000, Shape::Random), c.lb);
+      const std::vector<int32_t> x = exact_record(make_limbs(rng, c.lx, 100000, Shape::Nines), c.lx);
+      const std::vector<int32_t> u = exact_record(make_limbs(rng, c.lu, 100000, Shape::Random), c.lu);
+      const std::vector<int32_t> v = exact_record(make_limbs(rng, c.lv, 100000, Shape::Random), c.lv);
+      const int at = std::max({exact_mul_scratch_doubles(c.la, c.lb), exact_mul_scratch_doubles(c.lx, c.lb),
+                               exact_mul_scratch_doubles(c.lu, c.lv)});
+      std::vector<double> outside(N + 4);
+      for (double* spec : {dirty_scratch().data() + at, outside.data()}) {
+        double* const scratch = dirty_scratch().data();
+        exact_spectra(b.data(), spec, N);
+        const std::vector<double> formed(spec, spec + N + 4);
+        std::vector<int32_t> ab(c.la + c.lb + 2, kPattern32), xb(c.lx + c.lb + 2, kPattern32);
+        std::vector<int32_t> uv(c.lu + c.lv + 2, kPattern32), in_a = a;
+        exact_mul_by_spectrum(a.data(), c.lb, spec, ab.data(), scratch, N);
+        ASSERT_TRUE(is_product(ab.data(), a.data(), b.data()));
+        exact_mul(u.data(), v.data(), uv.data(), scratch);
+        ASSERT_TRUE(is_product(uv.data(), u.data(), v.data()));
+        exact_mul_by_spectrum(x.data(), c.lb, spec, xb.data(), scratch, N);
+        ASSERT_TRUE(is_product(xb.data(), x.data(), b.data()));
+        exact_mul_by_spectrum(in_a.data(), c.lb, spec, in_a.data(), scratch, N);
+        ASSERT_EQ(in_a[0], ab[0]);
+        ASSERT_TRUE(limbs_equal(in_a.data() + 1, ab.data() + 1, ab[0]));
+        ASSERT_EQ(in_a[c.la + c.lb + 1], kPattern32);
+        EXPECT_EQ(std::memcmp(formed.data(), spec, sizeof(double) * (N + 4)), 0) << "spectrum changed";
+      }
+    }
+  }
+  run_tier(cpu_tier_best());
+}
+
+// a's spectra (blocks where exact_mul cuts a into blocks) kept at the top of
+// the scratch, b's in the operand area or outside the scratch: a * b by
+// exact_mul_spectra against GMP, twice, with an unrelated product between;
+// both sets of spectra are left as they are.  Every tier.
+TEST(ExactMulSpectrum, BothSpectraKept) {
+  const struct {
+    int la, lb, blocks;
+  } cases[] = {
+      {75, 75, 1},      {127, 75, 1},  {75, 127, 1},      {128, 75, 2},      {254, 100, 2},   {255, 100, 3},
+      {1000, 10, 67},   {100, 50, 2},  {1024, 600, 2},    {40000, 20000, 2}, {3000, 1023, 3}, {3000, 1024, 2},
+  };
+  const uint64_t seed = 0x6b78015;
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    run_tier(tier);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937_64 rng(seed);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "la " << c.la << " lb " << c.lb);
+      const int N = exact_mul_kept_length(c.la, c.lb);
+      ASSERT_GT(N, 0);
+      ASSERT_EQ(exact_block_count(c.la, N), c.blocks);
+      ASSERT_EQ(exact_block_count(c.lb, N), 1);
+      const std::vector<int32_t> a = exact_record(make_limbs(rng, c.la, 100000, Shape::Random), c.la);
+      const std::vector<int32_t> b = exact_record(make_limbs(rng, c.lb, 100000, Shape::Nines), c.lb);
+      const std::vector<int32_t> u = exact_record(make_limbs(rng, 300, 100000, Shape::Random), 300);
+      std::vector<double> outside(N + 4);
+      for (bool in_operand_area : {true, false}) {
+        SCOPED_TRACE(in_operand_area ? "b's spectrum in the operand area" : "b's spectrum outside the scratch");
+        double* const scratch = dirty_scratch().data();
+        const int size = c.blocks * (N + 4);
+        double* const sa = scratch + FFT_SCRATCH_DOUBLES - size;
+        double* const sb = in_operand_area ? scratch + N + 4 : outside.data();
+        ASSERT_LE(exact_mul_scratch_doubles(c.la, c.lb), FFT_SCRATCH_DOUBLES - size);
+        ASSERT_LE(exact_mul_scratch_doubles(300, 300), FFT_SCRATCH_DOUBLES - size);
+        exact_spectra(a.data(), sa, N);
+        exact_spectra(b.data(), sb, N);
+        const std::vector<double> formed_a(sa, sa + size), formed_b(sb, sb + N + 4);
+        std::vector<int32_t> ab(c.la + c.lb + 2, kPattern32), ab2 = ab, uu(602, kPattern32);
+        exact_mul_spectra(sa, c.la, sb, c.lb, ab.data(), scratch, N);
+        ASSERT_TRUE(is_product(ab.data(), a.data(), b.data()));
+        if (!in_operand_area) {
+          exact_mul(u.data(), u.data(), uu.data(), scratch);
+          ASSERT_TRUE(is_product(uu.data(), u.data(), u.data()));
+        }
+        exact_mul_spectra(sa, c.la, sb, c.lb, ab2.data(), scratch, N);
+        ASSERT_TRUE(limbs_equal(ab2.data(), ab.data(), c.la + c.lb + 2));
+        EXPECT_EQ(std::memcmp(formed_a.data(), sa, sizeof(double) * size), 0) << "a's spectra changed";
+        EXPECT_EQ(std::memcmp(formed_b.data(), sb, sizeof(double) * (N + 4)), 0) << "b's spectrum changed";
+      }
+    }
+  }
+  run_tier(cpu_tier_best());
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "bignum/bignum_internal.h"
 #include "tests/support/oracle.h"
+#include "tests/support/tiers.h"
 
 namespace {
 
@@ -314,6 +315,101 @@ TEST(TruncMul, DestinationMayBeEitherFactor) {
     EXPECT_TRUE(limbs_equal(in_a.data(), sep.data(), units));
     EXPECT_TRUE(limbs_equal(in_b.data(), sep.data(), units));
   }
+}
+
+// ---- A factor's spectrum kept for a second product ----
+
+TEST(TruncMulKept, LengthFollowsTheCappedCounts) {
+  // trunc_mul's capping first, then 0 where b goes in blocks.
+  const struct {
+    int la, lb, lc, cap, N;
+  } table[] = {
+      {1, 1, 2, TRUNC_CAP, 4},           {127, 64, 191, TRUNC_CAP, 256},        {128, 64, 192, TRUNC_CAP, 256},
+      {64, 128, 192, TRUNC_CAP, 0},      {64, 127, 191, TRUNC_CAP, 256},        {5000, 2000, 7000, 3000, 4096},
+      {2000, 5000, 7000, 3000, 0},       {4000, 4000, 8000, 3000, 8192},        {200000, 100000, 300000, TRUNC_CAP, 1 << 18},
+      {100000, 200000, 300000, TRUNC_CAP, 0}, {473634, 303105, 776739, TRUNC_CAP, 1 << 19},
+  };
+  for (const auto& e : table)
+    EXPECT_EQ(trunc_mul_kept_length(e.la, e.lb, e.lc, e.cap), e.N) << "la " << e.la << " lb " << e.lb << " lc " << e.lc;
+}
+
+TEST(TruncMulKept, KeepAndByKeptGiveTruncMulsRecord) {
+  // As the merges call them: length words as counts, lc their sum.  keep(a, b)
+  // and then by_kept(c, b) leave trunc_mul's records unit for unit, and the
+  // floor of GMP's product of the used limbs or one unit below it (guard places);
+  // then with destinations that are factors.
+  struct C {
+    int La, Lb, Lc, cap;
+    Shape sh;
+  };
+  const C cases[] = {
+      {300, 200, 250, TRUNC_CAP, Shape::Random},   {300, 200, 250, TRUNC_CAP, Shape::Nines},
+      {2000, 100, 127, TRUNC_CAP, Shape::Random},  {2000, 100, 128, TRUNC_CAP, Shape::SmallLead},
+      {127, 64, 381, TRUNC_CAP, Shape::ZeroRuns},  {4000, 2000, 1900, 3000, Shape::Random},
+      {1900, 1900, 1600, 3000, Shape::Nines},      {3500, 3400, 2900, 3000, Shape::Random},
+      {226954, 141689, 161417, TRUNC_CAP, Shape::Random},  // N = 2^19, one transform each
+      {153712, 65912, 75777, TRUNC_CAP, Shape::Random},    // N = 2^18, blocks, then one transform
+  };
+  const uint64_t seed = 0x6b78208;
+  std::vector<double>& scratch = dirty_scratch();
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    run_tier(tier);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937_64 rng(seed);
+    for (const C& c : cases) {
+      SCOPED_TRACE(testing::Message() << "La " << c.La << " Lb " << c.Lb << " Lc " << c.Lc << " cap " << c.cap << " "
+                                      << shape_name(c.sh));
+      const int N = trunc_mul_kept_length(c.La, c.Lb, c.La + c.Lb, c.cap);
+      ASSERT_GT(N, 0);
+      ASSERT_EQ(trunc_mul_kept_length(c.Lc, c.Lb, c.Lc + c.Lb, c.cap), N);
+      const std::vector<int16_t> a = operand(rng, std::min(c.La, c.cap), c.La, c.sh);
+      const std::vector<int16_t> b = operand(rng, std::min(c.Lb, c.cap), c.Lb, c.sh);
+      const std::vector<int16_t> x = operand(rng, std::min(c.Lc, c.cap), c.Lc, Shape::Random);
+      // trunc_mul's records first: it uses the scratch, which must then be
+      // left to the kept spectrum.
+      auto used = [&](int l, int lc) { return lc >= c.cap ? std::min(l, c.cap) : l; };
+      const std::vector<int16_t>* fs[3] = {&a, &x, &a};
+      const int Ls[3] = {c.La, c.Lc, c.La};
+      std::vector<int16_t> want[3], got[3];
+      for (int k = 0; k < 3; ++k) {
+        const int kept = std::min(Ls[k] + c.Lb, c.cap);
+        got[k] = want[k] = std::vector<int16_t>(kept + 3, kPattern16);
+        trunc_mul(fs[k]->data(), b.data(), want[k].data(), Ls[k], c.Lb, Ls[k] + c.Lb, scratch.data(), c.cap);
+      }
+      // keep(a, b), by_kept(x, b), and by_kept(a, b) again: the spectrum stays valid.
+      trunc_mul_keep(a.data(), b.data(), got[0].data(), c.La, c.Lb, c.La + c.Lb, scratch.data(), c.cap);
+      for (int k = 1; k < 3; ++k)
+        trunc_mul_by_kept(fs[k]->data(), b.data(), got[k].data(), Ls[k], c.Lb, Ls[k] + c.Lb, scratch.data(), c.cap,
+                          N);
+      for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k == 0 ? "keep" : k == 1 ? "by_kept" : "by_kept again");
+        const int lc = Ls[k] + c.Lb, kept = std::min(lc, c.cap), uf = used(Ls[k], lc), ub = used(c.Lb, lc);
+        ASSERT_TRUE(check_trunc(got[k].data(), fs[k]->data(), b.data(), uf, ub, kept, kept < uf + ub ? 1 : 0));
+        ASSERT_TRUE(limbs_equal(got[k].data(), want[k].data(), kept + 3));
+      }
+
+      // Destinations that are factors: keep into a, by_kept into x; then keep
+      // into b, whose spectrum is formed first, and by_kept against the record
+      // b was (only its length word is read).
+      auto with_room = [&](const std::vector<int16_t>& r, int L, int room) {
+        const int s = std::min(L, c.cap);
+        return trunc_record(std::vector<int32_t>(r.begin() + 2, r.begin() + 2 + s), L, std::max(s, room));
+      };
+      const int kept_a = std::min(c.La + c.Lb, c.cap), kept_x = std::min(c.Lc + c.Lb, c.cap);
+      std::vector<int16_t> in_a = with_room(a, c.La, kept_a), in_x = with_room(x, c.Lc, kept_x);
+      std::vector<int16_t> in_b = with_room(b, c.Lb, kept_a), xb(kept_x + 3, kPattern16);
+      trunc_mul_keep(in_a.data(), b.data(), in_a.data(), c.La, c.Lb, c.La + c.Lb, scratch.data(), c.cap);
+      trunc_mul_by_kept(in_x.data(), b.data(), in_x.data(), c.Lc, c.Lb, c.Lc + c.Lb, scratch.data(), c.cap, N);
+      ASSERT_TRUE(limbs_equal(in_a.data(), want[0].data(), kept_a + 2)) << "keep into a";
+      ASSERT_TRUE(limbs_equal(in_x.data(), want[1].data(), kept_x + 2)) << "by_kept into x";
+      trunc_mul_keep(a.data(), in_b.data(), in_b.data(), c.La, c.Lb, c.La + c.Lb, scratch.data(), c.cap);
+      trunc_mul_by_kept(x.data(), b.data(), xb.data(), c.Lc, c.Lb, c.Lc + c.Lb, scratch.data(), c.cap, N);
+      ASSERT_TRUE(limbs_equal(in_b.data(), want[0].data(), kept_a + 2)) << "keep into b";
+      ASSERT_TRUE(limbs_equal(xb.data(), want[1].data(), kept_x + 3)) << "by_kept after keep into b";
+    }
+  }
+  run_tier(cpu_tier_best());
 }
 
 }  // namespace

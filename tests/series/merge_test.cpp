@@ -12,6 +12,7 @@
 
 #include "series/series_internal.h"
 #include "tests/support/oracle.h"
+#include "tests/support/tiers.h"
 
 namespace {
 
@@ -142,6 +143,185 @@ TEST(ExactLevelMergePow10, EvenCountsAgainstGmp) {
     }
   }
   mpz_clear(R);
+}
+
+// One pair of the given lengths (limbs of T_L, B_L, T_R, B_R), R of 3 limbs,
+// merged on every tier against GMP.  T_L is long enough for R T_L B_R >= T_R B_L.
+// `shared` says whether the pair's two products of B_L transform it by itself
+// at one length, so that its spectrum serves both; the table covers both ways.
+// Then all the pairs as one level, in table order: a spectrum one pair leaves
+// in the scratch meets the next pair's products, at its length (rows 1-4, 8-9
+// and 11-12 share N = 256) and at others.
+TEST(ExactLevelMerge, PairsWithAndWithoutASharedSpectrum) {
+  const struct {
+    int tl, bl, tr, br;
+    bool shared;
+  } table[] = {
+      {400, 100, 120, 110, true},   // one transform each at N = 256
+      {400, 100, 300, 127, true},   // T_R in blocks of 127, then one transform
+      {400, 70, 100, 200, true},    // one transform, then B_R in blocks
+      {400, 100, 381, 128, true},   // blocks both times
+      {400, 100, 200, 60, false},   // B_L in blocks against B_R at N = 128
+      {400, 300, 100, 300, false},  // B_L in blocks against T_R
+      {400, 100, 120, 40, false},   // B_L B_R by the schoolbook
+      {400, 100, 127, 128, true},   {400, 127, 255, 128, true}, {400, 128, 129, 100, false},
+      {400, 120, 100, 110, true},   // B_L the longer factor of T_R B_L, in one transform
+      {400, 100, 100, 100, true},   // equal lengths (exact_mul's operand area takes T_R)
+  };
+  constexpr int kPairs = sizeof table / sizeof table[0];
+  const unsigned seed = 4242;
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
+  std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+  Mpz R;
+  for (const auto& e : table) {
+    const int N = exact_mul_kept_length(e.tr, e.bl);
+    ASSERT_EQ(N != 0 && exact_mul_kept_length(e.br, e.bl) == N, e.shared)
+        << "T_L " << e.tl << " B_L " << e.bl << " T_R " << e.tr << " B_R " << e.br;
+  }
+  for (int kind : {0, 1, 3}) {
+    std::vector<Node> level(2 * kPairs), want_level;
+    for (int i = 0; i < kPairs; i++) {
+      const auto& e = table[i];
+      mpz_random_exact(level[2 * i].T, e.tl + e.tr, kind, rng);
+      mpz_random_exact(level[2 * i].B, e.bl, kind, rng);
+      mpz_random_exact(level[2 * i + 1].T, e.tr, 0, rng);
+      mpz_random_exact(level[2 * i + 1].B, e.br, kind == 1 ? 1 : 0, rng);
+    }
+    mpz_random_exact(R, 3, 0, rng);
+    std::vector<ExactNum> Rrec(5);
+    exact_from_mpz(Rrec.data(), R);
+    merge_reference(R, level, want_level);
+    const std::vector<ExactNum> whole = exact_list(level);
+    for (CpuTier tier : machine_tiers()) {
+      SCOPED_TRACE(testing::Message() << cpu_tier_name(tier) << " kind " << kind);
+      run_tier(tier);
+      for (int i = 0; i < kPairs; i++) {
+        const auto& e = table[i];
+        SCOPED_TRACE(testing::Message() << "T_L " << e.tl << " B_L " << e.bl << " T_R " << e.tr << " B_R " << e.br);
+        std::vector<Node> in(2), want;
+        for (int j = 0; j < 2; j++) {
+          mpz_set(in[j].T, level[2 * i + j].T);
+          mpz_set(in[j].B, level[2 * i + j].B);
+        }
+        merge_reference(R, in, want);
+        ExactArea a(exact_list(in), exact_list(in).size() * 2 + 64);
+        exact_level_merge(a.area.data(), Rrec.data(), a.in, 2, scratch.data());
+        expect_exact_list(a.area.data(), want);
+      }
+      SCOPED_TRACE("all pairs as one level");
+      ExactArea a(whole, whole.size() * 2 + 64);
+      exact_level_merge(a.area.data(), Rrec.data(), a.in, 2 * kPairs, scratch.data());
+      expect_exact_list(a.area.data(), want_level);
+    }
+    run_tier(cpu_tier_best());
+  }
+}
+
+// Levels whose pairs form R B_R with R transformed by itself (at N = 256 for
+// R of 70 or 100 limbs, 1024 for 300) or in blocks against B_R, so that R's
+// spectra, kept from the first such pair, serve the later ones at the same
+// length and are formed anew at another; between them pairs where the
+// schoolbook forms R B_R, and a trailing node (R T, B).  Where B_R is
+// transformed by itself in R B_R and B_L B_R at one length, its spectrum
+// from the first serves the second, against B_L's kept one, B_L in one
+// transform or B_L in blocks.  Every tier, against GMP.
+TEST(ExactLevelMerge, PairsSharingRsAndBRsSpectra) {
+  struct Pair {
+    int tl, bl, tr, br;
+  };
+  const struct {
+    int r;
+    std::vector<Pair> pairs;
+    bool trailing;
+  } levels[] = {
+      // B_R 110: one transform each, B_R's spectrum then against B_L's (T_R
+      // 120) or B_L in one transform (T_R 60: T_R B_L at N = 128); 300 and
+      // 200: B_R in blocks against R; 60: R (the longer) in two blocks at
+      // N = 128, B_R's spectrum then against B_L in blocks; 40: the schoolbook.
+      {100, {{400, 100, 120, 110}, {400, 100, 120, 300}, {400, 90, 100, 60}, {400, 100, 120, 110},
+             {300, 50, 60, 40}, {400, 120, 100, 200}, {400, 100, 60, 110}},
+       true},
+      // R the longer factor, in one transform (B_R 64 and 100 at N = 256), and in blocks (60).
+      {70, {{400, 100, 120, 64}, {400, 100, 120, 100}, {400, 70, 80, 60}, {400, 100, 90, 100}}, false},
+      {300, {{900, 400, 350, 400}, {900, 200, 300, 200}, {900, 280, 300, 280}, {900, 600, 300, 700}}, true},
+      // R of 140 limbs in two blocks against B_R of 100 ... 127 at N = 256, by
+      // itself at 512 against B_R of 128 and 140, then in blocks again.
+      {140, {{500, 100, 120, 100}, {500, 100, 120, 110}, {500, 100, 120, 127}, {500, 100, 120, 128},
+             {500, 100, 120, 140}, {500, 100, 120, 120}, {500, 90, 120, 30}},
+       true},
+  };
+  const unsigned seed = 4244;
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
+  std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+  Mpz R;
+  for (const auto& lv : levels) {
+    for (int kind : {0, 1, 3}) {
+      SCOPED_TRACE(testing::Message() << "R " << lv.r << " limbs, kind " << kind);
+      const int count = 2 * (int)lv.pairs.size() + (lv.trailing ? 1 : 0);
+      std::vector<Node> in(count), want;
+      for (size_t i = 0; i < lv.pairs.size(); i++) {
+        const Pair& e = lv.pairs[i];
+        mpz_random_exact(in[2 * i].T, e.tl + e.tr, kind, rng);
+        mpz_random_exact(in[2 * i].B, e.bl, kind, rng);
+        mpz_random_exact(in[2 * i + 1].T, e.tr, 0, rng);
+        mpz_random_exact(in[2 * i + 1].B, e.br, kind == 1 ? 1 : 0, rng);
+      }
+      if (lv.trailing) {
+        mpz_random_exact(in.back().T, 500, kind, rng);
+        mpz_random_exact(in.back().B, 200, 0, rng);
+      }
+      mpz_random_exact(R, lv.r, kind == 3 ? 3 : 0, rng);
+      merge_reference(R, in, want);
+      std::vector<ExactNum> Rrec(lv.r + 2);
+      exact_from_mpz(Rrec.data(), R);
+      const std::vector<ExactNum> list = exact_list(in);
+      for (CpuTier tier : machine_tiers()) {
+        SCOPED_TRACE(cpu_tier_name(tier));
+        run_tier(tier);
+        ExactArea a(list, list.size() * 2 + (lv.r + 1) * count + 64);
+        exact_level_merge(a.area.data(), Rrec.data(), a.in, count, scratch.data());
+        expect_exact_list(a.area.data(), want);
+      }
+      run_tier(cpu_tier_best());
+    }
+  }
+}
+
+// A product that reaches the top of the scratch drops R's kept spectrum, and
+// B_R's is not kept where a product would reach it: T_R B_L at N = 2^19
+// (131072 limbs each, a product past TRUNC_CAP limbs that the series never
+// forms; zero runs in B_L keep its round-off small) between two pairs that
+// multiply by R's spectrum at N = 256, B_R by itself at 256 in both products.
+TEST(ExactLevelMerge, AProductReachingTheTopDropsRsSpectrum) {
+  const unsigned seed = 4245;
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
+  std::vector<Node> in(4), want;
+  mpz_random_exact(in[0].T, 262000, 0, rng);
+  mpz_random_exact(in[0].B, 131072, 3, rng);
+  mpz_random_exact(in[1].T, 131072, 0, rng);
+  mpz_random_exact(in[1].B, 110, 0, rng);
+  mpz_random_exact(in[2].T, 500, 0, rng);
+  mpz_random_exact(in[2].B, 100, 0, rng);
+  mpz_random_exact(in[3].T, 120, 0, rng);
+  mpz_random_exact(in[3].B, 110, 0, rng);
+  Mpz R;
+  mpz_random_exact(R, 100, 0, rng);
+  merge_reference(R, in, want);
+  std::vector<ExactNum> Rrec(102);
+  exact_from_mpz(Rrec.data(), R);
+  const std::vector<ExactNum> list = exact_list(in);
+  std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    run_tier(tier);
+    ExactArea a(list, list.size() * 2 + 64);
+    exact_level_merge(a.area.data(), Rrec.data(), a.in, 4, scratch.data());
+    expect_exact_list(a.area.data(), want);
+  }
+  run_tier(cpu_tier_best());
 }
 
 // The addition carries out of the top: the denominator starts one word
@@ -275,6 +455,87 @@ TEST(TruncLevelMerge, AboveASmallCapKeepsLeadingLimbsAndMagnitudes) {
     }
   }
   mpz_clear(R);
+}
+
+// A random integer of n base-10000 limbs, the leading one non-zero.
+void mpz_random_trunc(mpz_t z, int n, std::mt19937_64& rng, Shape sh) {
+  const std::vector<int32_t> v = make_limbs(rng, n, 10000, sh);
+  const std::vector<int16_t> w(v.begin(), v.end());
+  mpz_from_limbs16(z, w.data(), n);
+}
+
+// As the exact stage's pair test, in base 10000 below the cap (exact) and
+// above a cap of 600 limbs (leading limbs within a few units); then the pairs
+// of each cap as one level, in table order (rows 1-3 and the last two share N = 256).
+TEST(TruncLevelMerge, PairsWithAndWithoutASharedSpectrum) {
+  struct Row {
+    int tl, bl, tr, br, cap;
+    bool shared;
+  };
+  const Row table[] = {
+      {400, 100, 120, 110, TRUNC_CAP, true},  {400, 100, 300, 127, TRUNC_CAP, true},
+      {400, 70, 100, 200, TRUNC_CAP, true},   {400, 100, 200, 60, TRUNC_CAP, false},
+      {400, 300, 100, 300, TRUNC_CAP, false}, {1500, 700, 900, 800, 600, true},
+      {1500, 400, 900, 200, 600, false},      {400, 120, 100, 110, TRUNC_CAP, true},
+      {400, 100, 100, 100, TRUNC_CAP, true},
+  };
+  const uint64_t seed = 0x4243;
+  SCOPED_TRACE(seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+  Mpz R;
+  for (const Row& e : table) {
+    const int N = trunc_mul_kept_length(e.tr, e.bl, e.tr + e.bl, e.cap);
+    ASSERT_EQ(N != 0 && trunc_mul_kept_length(e.br, e.bl, e.br + e.bl, e.cap) == N, e.shared)
+        << "T_L " << e.tl << " B_L " << e.bl << " T_R " << e.tr << " B_R " << e.br << " cap " << e.cap;
+  }
+  // The level merge of the given nodes at one cap, on every tier, against GMP.
+  auto merge_and_check = [&](const std::vector<Node>& in, const std::vector<TruncNum>& Rrec, int cap) {
+    std::vector<Node> want;
+    merge_reference(R, in, want);
+    const std::vector<TruncNum> list = trunc_list(in, cap);
+    for (CpuTier tier : machine_tiers()) {
+      SCOPED_TRACE(cpu_tier_name(tier));
+      run_tier(tier);
+      std::vector<TruncNum> area(list.size() * 3 + 64, -7);
+      TruncNum* inp = area.data() + area.size() - list.size();
+      std::copy(list.begin(), list.end(), inp);
+      trunc_level_merge(area.data(), Rrec.data(), inp, (int)in.size(), cap, scratch.data());
+      // Below the cap every product is exact; above it each value keeps
+      // its leading limbs to a few units of the last (as the small-cap test).
+      expect_trunc_list(area.data(), want, cap, cap == TRUNC_CAP ? 0 : 100000);
+    }
+    run_tier(cpu_tier_best());
+  };
+  for (Shape sh : {Shape::Random, Shape::Nines, Shape::SmallLead}) {
+    SCOPED_TRACE(shape_name(sh));
+    mpz_random_trunc(R, 3, rng, Shape::Random);
+    std::vector<TruncNum> Rrec(8);
+    trunc_from_mpz(Rrec.data(), R);
+    for (int cap : {TRUNC_CAP, 600}) {
+      size_t pairs = 0;
+      for (const Row& e : table) pairs += e.cap == cap;
+      std::vector<Node> level(2 * pairs);
+      size_t next = 0;
+      for (const Row& e : table) {
+        if (e.cap != cap) continue;
+        SCOPED_TRACE(testing::Message() << "T_L " << e.tl << " B_L " << e.bl << " T_R " << e.tr << " B_R " << e.br
+                                        << " cap " << e.cap);
+        std::vector<Node> in(2);
+        mpz_random_trunc(in[0].T, e.tl + e.tr, rng, Shape::Random);
+        mpz_random_trunc(in[0].B, e.bl, rng, sh);
+        mpz_random_trunc(in[1].T, e.tr, rng, Shape::Random);
+        mpz_random_trunc(in[1].B, e.br, rng, sh);
+        merge_and_check(in, Rrec, cap);
+        for (const Node& n : in) {
+          mpz_set(level[next].T, n.T);
+          mpz_set(level[next++].B, n.B);
+        }
+      }
+      SCOPED_TRACE(testing::Message() << "all pairs of cap " << cap << " as one level");
+      merge_and_check(level, Rrec, cap);
+    }
+  }
 }
 
 // ---- small trees: the root gives atan(1/x) ----
