@@ -14,14 +14,24 @@
 // conjugate and its permutation writes the conjugate.  The two kernel-only
 // sizes instead read the forward result at the negated index (L - j) mod L.
 
+#include "fft/block_stage_body.h"
 #include "fft/cfft_walk.h"
 #include "fft/fft_internal.h"
-#include "fft/leaf_stage_body.h"
 #include "fft/leaf_stages.h"
 
 #include <cassert>
 
 namespace {
+
+// The stages with literal factors, one copy of each size.
+template <int s, bool conj>
+__attribute__((noinline)) void literal_plain(double* a) {
+  literal_stage_plain<C2, s, conj>(a);
+}
+template <int s>
+__attribute__((noinline)) void literal_shifted(double* a) {
+  literal_stage_shifted<C2, s>(a);
+}
 
 // The portable routines the walk of fft/cfft_walk.h calls; the wide walk is
 // in fft/cfft_avx2.cpp.
@@ -33,16 +43,25 @@ struct Portable {
   static void stage_shifted_at(int s, double* a, double c, double sn) {
     cfft_stage_shifted_at(s, a, c, sn);
   }
-  static void leaf_stage_plain64(double* a) { cfft_leaf_stage_plain(64, a); }
-  static void leaf_stage_shifted64(double* a) { cfft_leaf_stage_shifted(64, a); }
-  static void leaf_stage_plain128(double* a) { cfft_leaf_stage_plain(128, a); }
-  static void leaf_stage_shifted128(double* a) { cfft_leaf_stage_shifted(128, a); }
+  template <int s, bool conj = false>
+  static void leaf_stage_plain(double* a) {
+    literal_plain<s, conj>(a);
+  }
+  template <int s>
+  static void leaf_stage_shifted(double* a) {
+    literal_shifted<s>(a);
+  }
   static void swap(int n, double* a) { bitrev_swap(n, a); }
   static void swap_conj(int n, double* a) { bitrev_swap_conj(n, a); }
   static void kernel16_plain(double* a) { cfft_kernel16_plain(a); }
   static void kernel16_shifted(double* a) { cfft_kernel16_shifted(a); }
   static void kernel8_plain(double* a) { cfft_kernel8_plain(a); }
   static void kernel8_shifted(double* a) { cfft_kernel8_shifted(a); }
+  // Two blocks of a kind: one after the other.
+  static void kernel16_plain2(double* a, double* b) { cfft_kernel16_plain(a), cfft_kernel16_plain(b); }
+  static void kernel16_shifted2(double* a, double* b) { cfft_kernel16_shifted(a), cfft_kernel16_shifted(b); }
+  static void kernel8_plain2(double* a, double* b) { cfft_kernel8_plain(a), cfft_kernel8_plain(b); }
+  static void kernel8_shifted2(double* a, double* b) { cfft_kernel8_shifted(a), cfft_kernel8_shifted(b); }
 };
 
 }  // namespace
@@ -54,17 +73,6 @@ void cfft_leaf(int m, int kind, double* a) { leaf<Portable>(m, kind, a); }
 
 void cfft_leaf_small(int m, double* a) { leaf_small<Portable>(m, a); }
 
-void cfft_leaf_stage_plain(int s, double* a) {
-  assert(s == 64 || s == 128);
-  if (s == 128)
-    leaf_stage_plain128_body<C2>(a);
-  else
-    leaf_stage_plain64_body<C2>(a);
-}
-void cfft_leaf_stage_shifted(int s, double* a) {
-  assert(s == 64 || s == 128);
-  if (s == 128)
-    leaf_stage_shifted128_body<C2>(a);
-  else
-    leaf_stage_shifted64_body<C2>(a);
-}
+void cfft_leaf_stage_plain(int s, double* a) { literal_stage<Portable>(1, s, a); }
+void cfft_leaf_stage_plain_conj(int s, double* a) { literal_stage<Portable, true>(1, s, a); }
+void cfft_leaf_stage_shifted(int s, double* a) { literal_stage<Portable>(0, s, a); }
