@@ -16,6 +16,23 @@
 
 namespace {
 
+// ---- Pair step ----
+
+// Pairs k - 1 and k (doubles p = 2k-2 .. 2k+1) and their mirrors (q = n-2k ..
+// n-2k+3, the two values in the other order) with the twiddles of both as
+// (lo, hi) = ((wr, wr), (wi, wi)) per value: real_pair2 of fft/pair_pass_body.h
+// with its conjugations folded into fused multiply-adds by +-1, which round
+// once as the sums they replace:
+//   x = zp - conj zq = zp + (-1, 1) zq,  y = w x,  zp - y,  zq + conj y = zq + (1, -1) y.
+static inline void pair_step(double* a, int p, int q, C4 lo, C4 hi) {
+  const __m256d conj_sign = _mm256_setr_pd(1, -1, 1, -1), neg_re = _mm256_setr_pd(-1, 1, -1, 1);
+  const C4 zp = cx_load_as<C4>(a + p), zq = cx_reverse(cx_load_as<C4>(a + q));
+  const C4 x = (C4)_mm256_fmadd_pd((__m256d)zq, neg_re, (__m256d)zp);
+  const C4 y = (C4)_mm256_fmaddsub_pd((__m256d)x, (__m256d)lo, (__m256d)(cx_swap(x) * hi));
+  cx_store(a + p, zp - y);
+  cx_store(a + q, cx_reverse((C4)_mm256_fmadd_pd((__m256d)y, conj_sign, (__m256d)zq)));
+}
+
 // ---- Twiddle walk of the wide passes ----
 //
 // The pairs k - 1 and k of a step share one register, and so do their
@@ -31,6 +48,12 @@ namespace {
 // backward pass carries conj r, which follows the same identity with the sign
 // of the step turned.  Restarts from the library every 128 pairs, as in the
 // portable walk (so no register is advanced more than 64 times).
+//
+// Each step waits for the last one's register (a lane swap and a fused
+// multiply-add, 5 cycles or so), about as long as the step's own work takes,
+// so two consecutive blocks go side by side, one step of each per loop turn,
+// as in the portable walk: the same twiddles and pairs, two independent
+// chains.  The second block is never longer than the first.
 template <bool backward>
 void wide_pair_pass(int n, double* a) {
   const C2 hw = sincos_pi(1.0 / n);  // h = pi/n
@@ -47,32 +70,57 @@ void wide_pair_pass(int n, double* a) {
   // r(K) (rr, ri) turned by an angle with (cos - 1, sin) = (c, s), less r(K).
   auto turn = [&](double rr, double ri, double c, double s) { return cx(rr * c - ri * s, rr * s + ri * c); };
   // Block from K: base R = r(K); prev = (r(K), r(K+1)) - R, cur = (r(K-2), r(K-1)) - R.
-  int kb = n / 4;
-  double rr = -0.5, ri = 0;
-  for (;;) {
+  struct Run {
+    C4 wbase, kc, prev, cur;
+  };
+  auto start = [&](int kb) {
+    double rr = -0.5, ri = 0;  // r(n/4)
+    if (kb != n / 4) {
+      const C2 t = sincos_pi(2.0 * kb / n);  // angle 2 pi K/n
+      rr = -0.5 * t[1];
+      ri = 0.5 * t[0];
+    }
     const C2 r0 = cx(rr, ri);
     const C4 base = cx_pack_as<C4>(r0, r0);
-    const C4 wbase = base + half;
-    const C4 kc = cx_swap(base) * step;
-    C4 prev = cx_pack_as<C4>(C2{0, 0}, turn(rr, ri, cm, s1));
-    C4 cur = cx_pack_as<C4>(turn(rr, ri, c2m, -s2), turn(rr, ri, cm, -s1));
+    return Run{base + half, cx_swap(base) * step, cx_pack_as<C4>(C2{0, 0}, turn(rr, ri, cm, s1)),
+               cx_pack_as<C4>(turn(rr, ri, c2m, -s2), turn(rr, ri, cm, -s1))};
+  };
+  // The step at k with W = wbase + cur; then the registers move two pairs on.
+  auto step_at = [&](Run & r, int k) __attribute__((always_inline)) {
+    const C4 w = r.wbase + r.cur;
+    pair_step(a, 2 * k - 2, n - 2 * k, __builtin_shufflevector(w, w, 0, 0, 2, 2),
+              __builtin_shufflevector(w, w, 1, 1, 3, 3));
+    const C4 next = (C4)_mm256_fmadd_pd((__m256d)cx_swap(r.cur), (__m256d)step, (__m256d)(r.prev + r.kc));
+    r.prev = r.cur;
+    r.cur = next;
+  };
+  // After a block's last step, cur = (r(0), r(1)) - R: pair 1 with the high value.
+  auto last_pair = [&](const Run& r) {
+    const C4 w = r.wbase + r.cur;
+    real_pair(a, 2, n - 2, w[2], w[3]);
+  };
+  int kb = n / 4;
+  for (;;) {
     const int kend = kb - 128 > 2 ? kb - 128 : 2;
-    for (int k = kb - 1; k - 1 >= kend; k -= 2) {
-      real_pair2<C4>(a, 2 * k - 2, n - 2 * k, cx_factor(wbase + cur));
-      const C4 next = (C4)_mm256_fmadd_pd((__m256d)cx_swap(cur), (__m256d)step, (__m256d)(prev + kc));
-      prev = cur;
-      cur = next;
-    }
+    Run ra = start(kb);
     if (kend == 2) {
-      // cur = (r(0), r(1)) - R: pair 1 with the high value.
-      const C4 w = wbase + cur;
-      real_pair(a, 2, n - 2, w[2], w[3]);
+      for (int k = kb - 1; k - 1 >= kend; k -= 2) step_at(ra, k);
+      last_pair(ra);
       return;
     }
-    kb = kend;
-    const C2 t = sincos_pi(2.0 * kb / n);  // angle 2 pi K/n
-    rr = -0.5 * t[1];
-    ri = 0.5 * t[0];
+    const int kend2 = kend - 128 > 2 ? kend - 128 : 2;
+    Run rb = start(kend);
+    int k = kb - 1, k2 = kend - 1;
+    for (; k2 - 1 >= kend2; k -= 2, k2 -= 2) {
+      step_at(ra, k);
+      step_at(rb, k2);
+    }
+    for (; k - 1 >= kend; k -= 2) step_at(ra, k);
+    if (kend2 == 2) {
+      last_pair(rb);
+      return;
+    }
+    kb = kend2;
   }
 }
 
