@@ -91,18 +91,18 @@ static void leaf(int m, int kind, double* a) {
     leaf_sized<P, 256>(kind, a);
 }
 
+// The kernels of a plain block of 128 or 64 doubles after its stage: plain,
+// shifted, plain, plain; the first and third plain ones together.
 template <class P>
 static void leaf_small(int m, double* a) {
   assert(m == 128 || m == 64);
   if (m == 128) {
-    P::kernel16_plain(a);
+    P::kernel16_plain2(a, a + 64);
     P::kernel16_shifted(a + 32);
-    P::kernel16_plain(a + 64);
     P::kernel16_plain(a + 96);
   } else {
-    P::kernel8_plain(a);
+    P::kernel8_plain2(a, a + 32);
     P::kernel8_shifted(a + 16);
-    P::kernel8_plain(a + 32);
     P::kernel8_plain(a + 48);
   }
 }
