@@ -83,9 +83,8 @@ static inline void plain2(double* a, double* b, int o, V y0, V y1) {
 // o[0..3] = (y0 + i y1, y0 - i y1).
 template <class V>
 static inline void shifted2(double* a, double* b, int o, V y0, V y1) {
-  V iy1 = cx_mul_i(y1);
-  kstore(a, b, o, y0 + iy1);
-  kstore(a, b, o + 2, y0 - iy1);
+  kstore(a, b, o, cx_add_i(y0, y1));
+  kstore(a, b, o + 2, cx_sub_i(y0, y1));
 }
 
 // ---- 16 points ----

@@ -61,8 +61,8 @@ __attribute__((always_inline)) static inline void leaf_plain_at(double* p, int d
   plain_sums(z[0], z[1], z[2], z[3], a);
   cx_store(p, a[0] + a[2]);
   cx_store(p + d, a[0] - a[2]);
-  cx_store(p + 2 * d, cx_mul(a[1] + a[3], w1));
-  cx_store(p + 3 * d, cx_mul(a[1] - a[3], w3));
+  cx_store(p + 2 * d, cx_mul(cx_add_i(a[1], a[3]), w1));
+  cx_store(p + 3 * d, cx_mul(cx_sub_i(a[1], a[3]), w3));
 }
 
 // Indices k and k+1 at p = x + 2k: factors (w1a, w3a) of k, (w1b, w3b) of k+1.

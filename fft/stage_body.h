@@ -66,14 +66,14 @@ static inline void plain_bfly_mirrored(double* pk, double* pm, int d, const CxFa
   plain_sums(z[0], z[1], z[2], z[3], a);
   cx_store(pk, a[0] + a[2]);
   cx_store(pk + d, a[0] - a[2]);
-  cx_store(pk + 2 * d, cx_mul(a[1] + a[3], w1));
-  cx_store(pk + 3 * d, cx_mul(a[1] - a[3], w3));
+  cx_store(pk + 2 * d, cx_mul(cx_add_i(a[1], a[3]), w1));
+  cx_store(pk + 3 * d, cx_mul(cx_sub_i(a[1], a[3]), w3));
   load4<V, conj>(pm, d, z);
   plain_sums(z[0], z[1], z[2], z[3], a);
   cx_store(pm, a[0] + a[2]);
   cx_store(pm + d, a[0] - a[2]);
-  cx_store(pm + 2 * d, cx_mul_i_conj(a[1] + a[3], m1));
-  cx_store(pm + 3 * d, cx_mul_i_conj(a[3] - a[1], m3));
+  cx_store(pm + 2 * d, cx_mul_i_conj(cx_add_i(a[1], a[3]), m1));
+  cx_store(pm + 3 * d, cx_mul_i_conj(cx_i_sub(a[3], a[1]), m3));
 }
 
 // Shifted factors of one index (or of two consecutive ones): U = u^k,
