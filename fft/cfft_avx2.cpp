@@ -27,6 +27,7 @@ __attribute__((noinline)) void literal_shifted(double* a) {
 }
 
 struct Avx2 {
+  static constexpr int kLiteralMax = 256;  // the largest stage with literal factors the walk runs
   static void stage_plain(int s, double* a) {
     double c1, s1;
     stage_first_factor(s, false, &c1, &s1);

@@ -14,25 +14,25 @@
 
 // ---- Stages with literal factors ----
 
-// The largest stage with literal factors (fft/block_stage_body.h).
-constexpr int kLiteralStageMax = 256;
-
-// The stage of s = 64, 128 or 256 doubles with literal factors
-// (P::leaf_stage_*): kind 1 plain, 0 shifted; conj: the conjugating plain one.
+// The stage of s = 64, 128 or (where P::kLiteralMax allows) 256 doubles with
+// literal factors (P::leaf_stage_*): kind 1 plain, 0 shifted; conj: the
+// conjugating plain one.
 template <class P, bool conj = false>
 static void literal_stage(int kind, int s, double* a) {
-  assert((s == 64 || s == 128 || s == 256) && (kind == 1 || !conj));
+  assert((s == 64 || s == 128 || s == 256) && s <= P::kLiteralMax && (kind == 1 || !conj));
   if (kind == 0) {
-    if (s == 256)
-      P::template leaf_stage_shifted<256>(a);
-    else if (s == 128)
+    if constexpr (P::kLiteralMax >= 256) {
+      if (s == 256) return P::template leaf_stage_shifted<256>(a);
+    }
+    if (s == 128)
       P::template leaf_stage_shifted<128>(a);
     else
       P::template leaf_stage_shifted<64>(a);
   } else {
-    if (s == 256)
-      P::template leaf_stage_plain<256, conj>(a);
-    else if (s == 128)
+    if constexpr (P::kLiteralMax >= 256) {
+      if (s == 256) return P::template leaf_stage_plain<256, conj>(a);
+    }
+    if (s == 128)
       P::template leaf_stage_plain<128, conj>(a);
     else
       P::template leaf_stage_plain<64, conj>(a);
@@ -120,9 +120,10 @@ struct TreeFactors {
   double c[2][kTreeSizes], s[2][kTreeSizes];  // [kind][i]: kind 1 plain, 0 shifted
 };
 
+template <class P>
 static inline void tree_factors(int n, int m, TreeFactors* f) {
   assert(n <= REAL_DFT_MAX);
-  const int i0 = m <= kLiteralStageMax ? 1 : 0;
+  const int i0 = m <= P::kLiteralMax ? 1 : 0;
   for (int i = i0, s = m << (2 * i0); s < n; ++i, s *= 4)
     for (int kind = 0; kind < 2; ++kind) cfft_stage_first_factor(s, kind, &f->c[kind][i], &f->s[kind][i]);
 }
@@ -131,8 +132,8 @@ static inline void tree_factors(int n, int m, TreeFactors* f) {
 // k mod 4 = 1, 2, 3; the last one (k mod 4 = 0) owes its parent's kind, found
 // by climbing while k is a multiple of 4.  Blocks of 128 doubles or fewer are
 // left to the leaf; a block of the leaf size 256 gets its stage with literal
-// factors.  f: the recurrence stages' first factors (tree_factors), or null to
-// find them per stage.
+// factors where P has that stage (P::kLiteralMax).  f: the recurrence stages'
+// first factors (tree_factors), or null to find them per stage.
 template <class P>
 static int tree_prepare(int m, int j, int k, double* a, const TreeFactors* f = nullptr) {
   assert((m == 512 || m == 256) && j >= m && k > 0);
@@ -145,7 +146,7 @@ static int tree_prepare(int m, int j, int k, double* a, const TreeFactors* f = n
   const int kind = k % 2 == 1 ? 1 : 0;
   for (int s = s0, i = i0; s > 128; s /= 4, --i) {
     assert(j >= s && i < kTreeSizes);
-    if (s <= kLiteralStageMax)
+    if (s <= P::kLiteralMax)
       literal_stage<P>(kind, s, a + j - s);
     else if (f == nullptr && kind == 1)
       P::stage_plain(s, a + j - s);
@@ -169,9 +170,9 @@ static void tree(int n, double* a) {
     ++levels;
   }
   TreeFactors tf;
-  tree_factors(n, m, &tf);
+  tree_factors<P>(n, m, &tf);
   for (int i = levels - 1, s = n / 4; i >= 0; --i, s /= 4) {
-    if (s <= kLiteralStageMax)
+    if (s <= P::kLiteralMax)
       literal_stage<P>(1, s, a + n - s);
     else
       P::stage_plain_at(s, a + n - s, tf.c[1][i], tf.s[1][i]);
@@ -195,7 +196,7 @@ static void forward(int n, double* a) {
     tree<P>(n, a);
     P::swap(n, a);
   } else if (n > 128) {
-    if (n == 512)
+    if (n > P::kLiteralMax)
       P::stage_plain(n, a);
     else
       literal_stage<P>(1, n, a);
@@ -226,7 +227,7 @@ static void backward(int n, double* a) {
     tree<P>(n, a);
     P::swap_conj(n, a);
   } else if (n > 128) {
-    if (n == 512)
+    if (n > P::kLiteralMax)
       P::stage_plain_conj(n, a);
     else
       literal_stage<P, true>(1, n, a);

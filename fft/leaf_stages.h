@@ -6,15 +6,17 @@
 // tests.
 #pragma once
 
-// s = 64, 128 or 256 doubles, in place: the same as cfft_stage_plain(s,
-// a), cfft_stage_plain_conj(s, a) resp. cfft_stage_shifted(s, a) to rounding,
-// with every factor a literal.
+// s = 64 or 128 doubles, in place: the same as cfft_stage_plain(s, a),
+// cfft_stage_plain_conj(s, a) resp. cfft_stage_shifted(s, a) to rounding,
+// with every factor a literal.  (The portable walk keeps the recurrence stage
+// for blocks of 256 doubles: see fft/cfft.cpp.)
 void cfft_leaf_stage_plain(int s, double* a);
 void cfft_leaf_stage_plain_conj(int s, double* a);
 void cfft_leaf_stage_shifted(int s, double* a);
 
-// The same on the avx2 tier (built only where cmake/tiers.cmake has it): two
-// complex values per register, complex products fused (fft/complex4.h).
+// The same on the avx2 tier (built only where cmake/tiers.cmake has it) for
+// s = 64, 128 or 256 doubles: two complex values per register, complex
+// products fused (fft/complex4.h).
 void cfft_leaf_stage_plain_avx2(int s, double* a);
 void cfft_leaf_stage_plain_conj_avx2(int s, double* a);
 void cfft_leaf_stage_shifted_avx2(int s, double* a);

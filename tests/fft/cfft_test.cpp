@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "fft/fft_internal.h"
-#include "fft/leaf_stages.h"
 #include "tests/fft/fft_reference.h"
 
 namespace {
@@ -131,9 +130,7 @@ TEST(Cfft, TreePrepareAppliesEveryStageEndingAtTheBlock) {
   // The k-th leaf block from the end, [j - m, j), needs the stages of all
   // blocks ending at j, largest first; the oracle finds them by splitting the
   // whole array top down.  n = 4096, k = 4 is the first chain of two sizes
-  // (plain stages of 1024 and 256 doubles ending at 3072).  Blocks of 256
-  // doubles get their stages with literal factors, the larger ones from the
-  // recurrence.
+  // (plain stages of 1024 and 256 doubles ending at 3072).
   const uint64_t seed = 3004;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
@@ -151,12 +148,8 @@ TEST(Cfft, TreePrepareAppliesEveryStageEndingAtTheBlock) {
       std::sort(chain.begin(), chain.end(), [](const Stage& a, const Stage& b) { return a.size > b.size; });
       std::vector<double> got = x, want = x;
       const int kind = cfft_tree_prepare(m, j, k, got.data());
-      for (const Stage& b : chain) {
-        if (b.size == 256)
-          (b.kind ? cfft_leaf_stage_plain : cfft_leaf_stage_shifted)(b.size, want.data() + b.start);
-        else
-          (b.kind ? cfft_stage_plain : cfft_stage_shifted)(b.size, want.data() + b.start);
-      }
+      for (const Stage& b : chain)
+        (b.kind ? cfft_stage_plain : cfft_stage_shifted)(b.size, want.data() + b.start);
       ASSERT_EQ(kind, chain.back().kind);
       ASSERT_EQ(chain.back().size, m);
       ASSERT_EQ(0, std::memcmp(got.data(), want.data(), n * sizeof(double)));

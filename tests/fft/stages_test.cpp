@@ -150,6 +150,7 @@ TEST(Stages, PlainConjIsPlainOfConjugate) {
 
 struct LeafPath {
   const char* name;
+  int max_size;  // the largest literal stage of the tier
   void (*plain)(int, double*);
   void (*plain_conj)(int, double*);
   void (*shifted)(int, double*);
@@ -160,11 +161,11 @@ struct LeafPath {
 
 std::vector<LeafPath> leaf_paths() {
   std::vector<LeafPath> paths = {
-      {"portable", cfft_leaf_stage_plain, cfft_leaf_stage_plain_conj, cfft_leaf_stage_shifted}};
+      {"portable", 128, cfft_leaf_stage_plain, cfft_leaf_stage_plain_conj, cfft_leaf_stage_shifted}};
 #ifdef KXPI_TIER_AVX2
   if (cpu_tier_best() == CPU_TIER_AVX2)
-    paths.push_back(
-        {"avx2", cfft_leaf_stage_plain_avx2, cfft_leaf_stage_plain_conj_avx2, cfft_leaf_stage_shifted_avx2});
+    paths.push_back({"avx2", 256, cfft_leaf_stage_plain_avx2, cfft_leaf_stage_plain_conj_avx2,
+                     cfft_leaf_stage_shifted_avx2});
 #endif
   return paths;
 }
@@ -195,6 +196,7 @@ TEST(Stages, LeafStagesMatchButterflyFormulasAndQuarterRule) {
   double worst = 0;
   for (const LeafPath& path : leaf_paths()) {
     for (int s : kLiteralSizes) {
+      if (s > path.max_size) continue;
       for (Kind kind : {kPlain, kPlainConj, kShifted}) {
         const std::vector<std::vector<double>> inputs = leaf_inputs(s, rng);
         for (size_t n = 0; n < inputs.size(); ++n) {
@@ -240,6 +242,7 @@ TEST(Stages, LeafStagesAgreeWithRecurrenceStages) {
   std::mt19937_64 rng(seed);
   for (const LeafPath& path : leaf_paths()) {
     for (int s : kLiteralSizes) {
+      if (s > path.max_size) continue;
       for (Kind kind : {kPlain, kPlainConj, kShifted}) {
         SCOPED_TRACE(testing::Message() << path.name << " " << name(kind) << " s " << s);
         const std::vector<double> x = ref_random(s, rng);
