@@ -94,6 +94,15 @@ void wide_pair_pass(int n, double* a) {
     r.prev = r.cur;
     r.cur = next;
   };
+  // A block's steps from k down while k - 1 >= kend, two a turn (so the
+  // registers need no moves between steps).
+  auto steps_from = [&](Run & r, int k, int kend) __attribute__((always_inline)) {
+    for (; k - 3 >= kend; k -= 4) {
+      step_at(r, k);
+      step_at(r, k - 2);
+    }
+    if (k - 1 >= kend) step_at(r, k);
+  };
   // After a block's last step, cur = (r(0), r(1)) - R: pair 1 with the high value.
   auto last_pair = [&](const Run& r) {
     const C4 w = r.wbase + r.cur;
@@ -104,7 +113,7 @@ void wide_pair_pass(int n, double* a) {
     const int kend = kb - 128 > 2 ? kb - 128 : 2;
     Run ra = start(kb);
     if (kend == 2) {
-      for (int k = kb - 1; k - 1 >= kend; k -= 2) step_at(ra, k);
+      steps_from(ra, kb - 1, kend);
       last_pair(ra);
       return;
     }
@@ -115,7 +124,7 @@ void wide_pair_pass(int n, double* a) {
       step_at(ra, k);
       step_at(rb, k2);
     }
-    for (; k - 1 >= kend; k -= 2) step_at(ra, k);
+    steps_from(ra, k, kend);
     if (kend2 == 2) {
       last_pair(rb);
       return;
