@@ -29,9 +29,7 @@
 #include "fft/leaf_stage_body.h"
 
 // The double nearest each value named: cos and sin of the odd multiples of
-// pi/128 in the first octant.
-constexpr double kCos128 = 0.9996988186962042;      // cos(pi/128)
-constexpr double kSin128 = 0.024541228522912288;    // sin(pi/128)
+// pi/128 in the first octant (pi/128 itself in fft/butterfly.h).
 constexpr double kCos3_128 = 0.9972904566786902;    // cos(3 pi/128)
 constexpr double kSin3_128 = 0.07356456359966743;   // sin(3 pi/128)
 constexpr double kCos5_128 = 0.99247953459871;      // cos(5 pi/128)

@@ -30,6 +30,10 @@ constexpr double kCos5_32 = 0.881921264348355;    // cos(5 pi/32)
 constexpr double kSin5_32 = 0.47139673682599764;  // sin(5 pi/32)
 constexpr double kCos7_32 = 0.773010453362737;    // cos(7 pi/32)
 constexpr double kSin7_32 = 0.6343932841636455;   // sin(7 pi/32)
+constexpr double kCos64 = 0.9987954562051724;     // cos(pi/64)
+constexpr double kSin64 = 0.049067674327418015;   // sin(pi/64)
+constexpr double kCos128 = 0.9996988186962042;    // cos(pi/128)
+constexpr double kSin128 = 0.024541228522912288;  // sin(pi/128)
 
 // v w = v lo + swap(v) nhi;   v (i conj w) = v (wi + i wr) = v hi + swap(v) nlo.
 template <class V>

@@ -17,10 +17,9 @@
 #include "fft/complex2.h"
 
 // The double nearest each value named, beside fft/butterfly.h's cos and sin
-// of pi/8, pi/16, 3 pi/16: every power of e^{i pi/64} is one of them, or
-// kSqrtHalf, with its parts exchanged or negated.
-constexpr double kCos64 = 0.9987954562051724;     // cos(pi/64)
-constexpr double kSin64 = 0.049067674327418015;   // sin(pi/64)
+// of pi/8, pi/16, 3 pi/16, the multiples of pi/32 and pi/64 itself: every
+// power of e^{i pi/64} is one of them, or kSqrtHalf, with its parts exchanged
+// or negated.
 constexpr double kCos3_64 = 0.989176509964781;    // cos(3 pi/64)
 constexpr double kSin3_64 = 0.14673047445536175;  // sin(3 pi/64)
 constexpr double kCos5_64 = 0.970031253194544;    // cos(5 pi/64)

@@ -271,9 +271,21 @@ static inline void shifted_restart(int kb, int l8, double unit, C2* u, C2* v, C2
 // e g, e = (pi/2)/(s/4) for a plain stage, (pi/2)/(s/2) for a shifted one:
 // e g = pi r with r = g * stage_angle_unit(s, shifted), exact.
 static inline double stage_angle_unit(int s, bool shifted) { return shifted ? 1.0 / s : 2.0 / s; }
-// The first factor (c1, s1) = (cos 2e, sin 2e): one index step.
+// The first factor (c1, s1) = (cos 2e, sin 2e): one index step, at the angle
+// pi/(s/4) (plain) or pi/(s/2) (shifted); the literals of fft/butterfly.h,
+// the same values correctly rounded, where the angle is pi/32, pi/64 or
+// pi/128.
 static inline void stage_first_factor(int s, bool shifted, double* c1, double* s1) {
-  const C2 w = sincos_pi(2 * stage_angle_unit(s, shifted));
+  const int m = shifted ? s / 2 : s / 4;  // the angle is pi/m
+  C2 w;
+  if (m == 32)
+    w = C2{kCos32, kSin32};
+  else if (m == 64)
+    w = C2{kCos64, kSin64};
+  else if (m == 128)
+    w = C2{kCos128, kSin128};
+  else
+    w = sincos_pi(2 * stage_angle_unit(s, shifted));
   *c1 = w[0];
   *s1 = w[1];
 }
