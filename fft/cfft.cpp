@@ -61,11 +61,6 @@ struct Portable {
   static void kernel16_shifted(double* a) { cfft_kernel16_shifted(a); }
   static void kernel8_plain(double* a) { cfft_kernel8_plain(a); }
   static void kernel8_shifted(double* a) { cfft_kernel8_shifted(a); }
-  // Two blocks of a kind: one after the other.
-  static void kernel16_plain2(double* a, double* b) { cfft_kernel16_plain(a), cfft_kernel16_plain(b); }
-  static void kernel16_shifted2(double* a, double* b) { cfft_kernel16_shifted(a), cfft_kernel16_shifted(b); }
-  static void kernel8_plain2(double* a, double* b) { cfft_kernel8_plain(a), cfft_kernel8_plain(b); }
-  static void kernel8_shifted2(double* a, double* b) { cfft_kernel8_shifted(a), cfft_kernel8_shifted(b); }
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "fft/block_stage_body.h"
 #include "fft/cfft_walk.h"
 #include "fft/fft_internal.h"
-#include "fft/kernel_body.h"
+#include "fft/kernel_wide_body.h"
 #include "fft/leaf_stages.h"
 #include "fft/stage_body.h"
 
@@ -59,15 +59,10 @@ struct Avx2 {
   }
   static void swap(int n, double* a) { bitrev_swap_avx2(n, a); }
   static void swap_conj(int n, double* a) { bitrev_swap_conj_avx2(n, a); }
-  static void kernel16_plain(double* a) { kernel16_plain_body(a); }
-  static void kernel16_shifted(double* a) { kernel16_shifted_body(a); }
-  static void kernel8_plain(double* a) { kernel8_plain_body(a); }
-  static void kernel8_shifted(double* a) { kernel8_shifted_body(a); }
-  // Two blocks of a kind, one in each half of the registers.
-  static void kernel16_plain2(double* a, double* b) { kernel16_plain_body<C4>(a, b); }
-  static void kernel16_shifted2(double* a, double* b) { kernel16_shifted_body<C4>(a, b); }
-  static void kernel8_plain2(double* a, double* b) { kernel8_plain_body<C4>(a, b); }
-  static void kernel8_shifted2(double* a, double* b) { kernel8_shifted_body<C4>(a, b); }
+  static void kernel16_plain(double* a) { kernel16_plain_wide(a); }
+  static void kernel16_shifted(double* a) { kernel16_shifted_wide(a); }
+  static void kernel8_plain(double* a) { kernel8_plain_wide(a); }
+  static void kernel8_shifted(double* a) { kernel8_shifted_wide(a); }
 };
 
 }  // namespace

@@ -43,43 +43,41 @@ static void literal_stage(int kind, int s, double* a) {
 
 // The four quarters of a leaf, each a stage of m/4 doubles and four kernels
 // of m/16: plain, shifted, plain, then the last one of the block's own kind.
-// The quarter stages have literal factors (P::leaf_stage_*,
-// fft/leaf_stage_body.h).  The four stages run first, then the sixteen kernels
-// two at a time, two blocks of a kind together (P::kernel*2): eleven plain and
-// five shifted ones in a plain leaf, ten and six in a shifted one.
+// The last quarter's last kernel (its own last quarter, of the same kind) runs
+// right after its stage, before the other three.  The quarter stages have
+// literal factors (P::leaf_stage_*, fft/leaf_stage_body.h).
 template <class P, int m>
 static void leaf_sized(int kind, double* a) {
   constexpr int s = m / 4, b = m / 16;
-  auto plain = [](double* p) { P::template leaf_stage_plain<s>(p); };
-  auto shifted = [](double* p) { P::template leaf_stage_shifted<s>(p); };
   auto kplain = [](double* p) { m == 512 ? P::kernel16_plain(p) : P::kernel8_plain(p); };
   auto kshifted = [](double* p) { m == 512 ? P::kernel16_shifted(p) : P::kernel8_shifted(p); };
-  auto kplain2 = [](double* p, double* q) { m == 512 ? P::kernel16_plain2(p, q) : P::kernel8_plain2(p, q); };
-  auto kshifted2 = [](double* p, double* q) {
-    m == 512 ? P::kernel16_shifted2(p, q) : P::kernel8_shifted2(p, q);
-  };
+  auto plain = [](double* p) { P::template leaf_stage_plain<s>(p); };
+  auto shifted = [](double* p) { P::template leaf_stage_shifted<s>(p); };
   plain(a);
+  kplain(a);
+  kshifted(a + b);
+  kplain(a + 2 * b);
+  kplain(a + 3 * b);
   shifted(a + s);
+  kplain(a + s);
+  kshifted(a + s + b);
+  kplain(a + s + 2 * b);
+  kshifted(a + s + 3 * b);
   plain(a + 2 * s);
-  if (kind == 1)
-    plain(a + 3 * s);
-  else
-    shifted(a + 3 * s);
-  // Kernel j of quarter t at a + t s + j b.
-  auto at = [a](int t, int j) { return a + t * s + j * b; };
-  kplain2(at(0, 0), at(0, 2));
-  kplain2(at(0, 3), at(1, 0));
-  kplain2(at(1, 2), at(2, 0));
-  kplain2(at(2, 2), at(2, 3));
-  kplain2(at(3, 0), at(3, 2));
-  kshifted2(at(0, 1), at(1, 1));
-  kshifted2(at(1, 3), at(2, 1));
+  kplain(a + 2 * s);
+  kshifted(a + 2 * s + b);
+  kplain(a + 2 * s + 2 * b);
+  kplain(a + 2 * s + 3 * b);
   if (kind == 1) {
-    kshifted(at(3, 1));
-    kplain(at(3, 3));
+    plain(a + 3 * s);
+    kplain(a + 3 * s + 3 * b);
   } else {
-    kshifted2(at(3, 1), at(3, 3));
+    shifted(a + 3 * s);
+    kshifted(a + 3 * s + 3 * b);
   }
+  kplain(a + 3 * s);
+  kshifted(a + 3 * s + b);
+  kplain(a + 3 * s + 2 * b);
 }
 
 template <class P>
@@ -91,18 +89,18 @@ static void leaf(int m, int kind, double* a) {
     leaf_sized<P, 256>(kind, a);
 }
 
-// The kernels of a plain block of 128 or 64 doubles after its stage: plain,
-// shifted, plain, plain; the first and third plain ones together.
 template <class P>
 static void leaf_small(int m, double* a) {
   assert(m == 128 || m == 64);
   if (m == 128) {
-    P::kernel16_plain2(a, a + 64);
+    P::kernel16_plain(a);
     P::kernel16_shifted(a + 32);
+    P::kernel16_plain(a + 64);
     P::kernel16_plain(a + 96);
   } else {
-    P::kernel8_plain2(a, a + 32);
+    P::kernel8_plain(a);
     P::kernel8_shifted(a + 16);
+    P::kernel8_plain(a + 32);
     P::kernel8_plain(a + 48);
   }
 }

@@ -60,13 +60,6 @@ static inline V cx_i_sub(V d, V a) {
 template <class V>
 static inline V cx_pack_as(C2 a, C2 b);
 
-// A value from p and one from q as one register of V (p's first), and back;
-// only the wide vocabulary (fft/complex4.h) defines them.
-template <class V>
-static inline V cx_load_two(const double* p, const double* q);
-template <class V>
-static inline void cx_store_two(double* p, double* q, V v);
-
 // One step of a factor recurrence, x + swap(y) s, for a body working on
 // registers of V: here each product is rounded before the sum; the wide
 // vocabulary (fft/complex4.h) fuses them.

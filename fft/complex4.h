@@ -40,18 +40,6 @@ inline C4 cx_pack_as<C4>(C2 a, C2 b) {
   return __builtin_shufflevector(a, b, 0, 1, 2, 3);
 }
 
-// One value from p (low lanes) and one from q (high lanes), and back: one
-// 128-bit load or store and one lane insert or extract each.
-template <>
-inline C4 cx_load_two<C4>(const double* p, const double* q) {
-  return (C4)_mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), _mm_loadu_pd(q), 1);
-}
-template <>
-inline void cx_store_two<C4>(double* p, double* q, C4 v) {
-  _mm_storeu_pd(p, _mm256_castpd256_pd128((__m256d)v));
-  _mm_storeu_pd(q, _mm256_extractf128_pd((__m256d)v, 1));
-}
-
 // Factors w0 (low value) and w1 (high value), as CxFactor<C2> holds one.
 static inline CxFactor<C4> cx_factor(C4 w) {
   const C4Bits flip = {kSignBit, 0, kSignBit, 0};
