@@ -21,9 +21,11 @@ inline bool same_or_separate(const void* a, size_t a_bytes, const void* b, size_
 
 // dst := a * b by schoolbook columns; for la + lb < SCHOOL_MAX.  Chooses one
 // of the three below: small for la + lb <= SCHOOL_SMALL_MAX, else the tier's
-// columns.  All give the same limbs.
+// columns (on the portable tier integer columns like the small ones up to
+// SCHOOL_INTEGER_MAX).  All give the same limbs.
 void exact_mul_school(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 constexpr int SCHOOL_SMALL_MAX = 8;
+constexpr int SCHOOL_INTEGER_MAX = 32;
 // Products with la + lb below this take the schoolbook columns: every column
 // then stays below (SCHOOL_MAX / 2) * 99999^2 < 2^53, exact in a double.
 constexpr int SCHOOL_MAX = 150;
@@ -32,8 +34,8 @@ void exact_mul_school_small(const ExactNum* a, const ExactNum* b, ExactNum* dst)
 // Columns in doubles, the reference, carried by exact_school_carry.  Uses scratch[0 .. la+lb].
 void exact_mul_school_portable(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 #ifdef KXPI_TIER_AVX2
-// The same columns with AVX2 and FMA, carried by exact_carry_run_avx2 from 32
-// places on and by an integer chain of its own below.  Uses scratch[1 .. la+lb].
+// The same columns with AVX2 and FMA, held in registers and carried by the steps
+// of bignum/exact_school_avx2.h.  Uses no scratch.
 void exact_mul_school_avx2(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 #endif
 // The portable columns' carry pass: columns col[1 .. n] (column 1 empty) into

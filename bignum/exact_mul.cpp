@@ -12,7 +12,7 @@
 
 #include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
-#include "fft/fft.h"
+#include "fft/real_conv.h"
 
 void exact_mul(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {
   const int la = a[0], lb = b[0];
@@ -49,10 +49,7 @@ void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* 
   transform_place32(work, N, a + 1, la);
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
   transform_place32(op, N, b + 1, lb);
-  real_dft(N, 1, work);
-  real_dft(N, 1, op);
-  transform_mul_pointwise(work, op, N);
-  real_dft(N, -1, work);
+  real_conv_mul(N, work, op);
 
   // The carry out of place 1 is zero for every product inside the precision
   // limit and is dropped.

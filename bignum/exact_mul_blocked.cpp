@@ -18,6 +18,7 @@
 #include "bignum/fatal.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"
+#include "fft/real_conv.h"
 
 void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N) {
   const int la = a[0], lb = b[0], n = la + lb;
@@ -39,9 +40,7 @@ void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, 
     const int blk = rem < N / 2 - 1 ? rem : N / 2 - 1;
     rem -= blk;
     transform_place32(work, N, a + 1 + rem, blk);
-    real_dft(N, 1, work);
-    transform_mul_pointwise(work, op, N);
-    real_dft(N, -1, work);
+    real_conv_mul_spectrum(N, work, op);
 
     // Block places blk+1 ... blk+lb add to what the blocks before left;
     // places 1 ... blk are still zero and are simply written.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Schoolbook product of ExactNums: the choice of path, the portable double
-// columns with their carry pass, and the integer columns of the small path.
+// columns with their carry pass, and the integer columns of the short paths.
 //
 // Column i + j collects limb i of a times limb j of b.  Each product is below
 // 10^10 and, with la + lb < 150, each column below 75 * 10^10 < 2^53, so the
@@ -10,7 +10,10 @@
 //
 // Paths: la + lb <= 8 takes the columns in 64-bit integers and no scratch (the
 // call is then mostly overhead); larger products take the columns of the tier
-// that runs: exact_mul_school_avx2.cpp's, or the portable ones here.
+// that runs: exact_mul_school_avx2.cpp's, or on the portable tier the integer
+// columns again up to 32 places (below 2^40, in a stack array sized to the
+// class, 16 or 32, since clearing it is much of the cost) and the double
+// columns here beyond, whose row steps and stretched carry runs win there.
 #include <cassert>
 #include <cstring>
 
@@ -18,6 +21,28 @@
 #include "bignum/transform.h"
 #include "bignum/round_run.h"
 #include "fft/cpu_tier.h"
+
+// Columns of at most (MAX / 2) 99999^2 < 2^40 in 64-bit integers, la + lb <=
+// MAX, carried in integers too: the quotient by 100000 is a multiplication and
+// a shift, so the chain from place to place is shorter than the double step's.
+// The values are the same, since that step is exact on integer columns of this size.
+// Each class is a function of its own, called from exact_mul_school: inlined
+// there, its frame would be set up on every call, the wide tier's too.
+template <int MAX>
+[[gnu::noinline]] static void school_integer(const ExactNum* a, const ExactNum* b, ExactNum* dst) {
+  const int la = a[0], lb = b[0], n = la + lb;
+  assert(la >= 1 && lb >= 1 && n <= MAX);
+  uint64_t col[MAX + 1] = {};
+  for (int i = 1; i <= la; ++i)
+    for (int j = 1; j <= lb; ++j) col[i + j] += (uint64_t)((int64_t)a[i] * b[j]);
+  uint64_t carry = 0;
+  for (int k = n; k >= 1; --k) {
+    const uint64_t v = col[k] + carry;
+    carry = v / EXACT_BASE;
+    dst[k] = (int32_t)(v - EXACT_BASE * carry);
+  }
+  exact_school_trim(dst, n);
+}
 
 void exact_mul_school(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {
   const int n = a[0] + b[0];
@@ -28,6 +53,8 @@ void exact_mul_school(const ExactNum* a, const ExactNum* b, ExactNum* dst, doubl
       return exact_mul_school_avx2(a, b, dst, scratch);
 #endif
     default:
+      if (n <= 16) return school_integer<16>(a, b, dst);
+      if (n <= SCHOOL_INTEGER_MAX) return school_integer<SCHOOL_INTEGER_MAX>(a, b, dst);
       return exact_mul_school_portable(a, b, dst, scratch);
   }
 }
@@ -48,23 +75,8 @@ void exact_school_carry(const double* col, ExactNum* dst, int n) {
   exact_school_trim(dst, n);
 }
 
-// Columns of at most 4 * 99999^2 < 2^36 in 64-bit integers, carried in
-// integers too: the quotient by 100000 is a multiplication and a shift, so the
-// chain from place to place is shorter than the double step's.  The values
-// are the same, since that step is exact on integer columns of this size.
 void exact_mul_school_small(const ExactNum* a, const ExactNum* b, ExactNum* dst) {
-  const int la = a[0], lb = b[0], n = la + lb;
-  assert(la >= 1 && lb >= 1 && n <= SCHOOL_SMALL_MAX);
-  uint64_t col[SCHOOL_SMALL_MAX + 1] = {};
-  for (int i = 1; i <= la; ++i)
-    for (int j = 1; j <= lb; ++j) col[i + j] += (uint64_t)((int64_t)a[i] * b[j]);
-  uint64_t carry = 0;
-  for (int k = n; k >= 1; --k) {
-    const uint64_t v = col[k] + carry;
-    carry = v / EXACT_BASE;
-    dst[k] = (int32_t)(v - EXACT_BASE * carry);
-  }
-  exact_school_trim(dst, n);
+  school_integer<SCHOOL_SMALL_MAX>(a, b, dst);
 }
 
 // Rows of a four at a time, so that each column is loaded and stored once per

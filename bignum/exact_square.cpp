@@ -12,7 +12,7 @@
 
 #include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
-#include "fft/fft.h"
+#include "fft/real_conv.h"
 
 void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* scratch) {
   const int32_t len = src[0];
@@ -24,9 +24,7 @@ void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* 
 
   transform_place32(work, N, src + 1, a);
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
-  real_dft(N, 1, work);
-  transform_square_pointwise(work, N);
-  real_dft(N, -1, work);
+  real_conv_square(N, work);
 
   const double* w = transform_places(work, N, 2 * a);
   const double scale = 2.0 / N;

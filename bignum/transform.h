@@ -13,6 +13,14 @@
 // at work index N - k - j - 2 + p: index N-1 and the pad after it receive no
 // product term, so guard places that fall there read as zeros.
 //
+// The convolution itself is one call into fft/real_conv.h: real_conv_mul for
+// two factors (the operand area is used up), real_conv_mul_spectrum for a block
+// against the stored spectrum real_dft(N, 1) left in the operand area, and
+// real_conv_square.  Each gives the doubles of real_dft forward, the pointwise
+// product below and real_dft backward, one pass over the arrays instead of
+// three between the complex transforms; transform_mul_pointwise and
+// transform_square_pointwise remain for spectra a caller holds.
+//
 // Round-and-carry at a place with convolution value c (unscaled):
 //   v = c * (2/N) + 0.5 + carry [+ accumulator place], summed in that order,
 //   carry = trunc(v * 1/base), place value = trunc(v) - base * carry,

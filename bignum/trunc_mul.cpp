@@ -12,7 +12,7 @@
 
 #include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
-#include "fft/fft.h"
+#include "fft/real_conv.h"
 
 void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch,
                int cap) {
@@ -56,10 +56,7 @@ void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, 
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
   transform_place16(op, N, trunc_limbs_at(b) + 1, lb);
   op[N] = op[N + 1] = op[N + 2] = op[N + 3] = 0;
-  real_dft(N, 1, work);
-  real_dft(N, 1, op);
-  transform_mul_pointwise(work, op, N);
-  real_dft(N, -1, work);
+  real_conv_mul(N, work, op);
 
   // Place k at w[k]; limb k of dst at out[k].
   const double* w = transform_places(work, N, la + lb);

@@ -14,6 +14,7 @@
 #include "bignum/fatal.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"
+#include "fft/real_conv.h"
 
 void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
                            double* scratch, int N) {
@@ -37,9 +38,7 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
     const int blk = rem < N / 2 - 1 ? rem : N / 2 - 1;
     rem -= blk;
     transform_place16(work, N, trunc_limbs_at(a) + 1 + rem, blk);
-    real_dft(N, 1, work);
-    transform_mul_pointwise(work, op, N);
-    real_dft(N, -1, work);
+    real_conv_mul_spectrum(N, work, op);
 
     // Block place k is product place rem + k, held in word rem + k.
     // Places blk+1 ... blk+lb add to what the blocks before left; places

@@ -10,7 +10,7 @@
 
 #include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
-#include "fft/fft.h"
+#include "fft/real_conv.h"
 
 void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, double* scratch) {
   assert(a >= 1 && count >= 1 && count <= 2 * a);
@@ -23,9 +23,7 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
 
   transform_place16(work, N, trunc_limbs_at(src) + 1, a);
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
-  real_dft(N, 1, work);
-  transform_square_pointwise(work, N);
-  real_dft(N, -1, work);
+  real_conv_square(N, work);
 
   // Limb j of dst at w[j] and out[j].  With count = 2a and d = 1 limb count
   // would be the zero from beyond the square: it is rounded but not stored.

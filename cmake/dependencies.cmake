@@ -8,6 +8,12 @@
 #   -- kxpi: optional <what> not found, <consequence> (Debian package <name>)
 # and when anything required is missing the configuration stops with one error
 # naming all of it.  scripts/deps.sh reads these lines to know what to install.
+#
+# A cross build (a toolchain file from cmake/toolchains/) may have no GMP or
+# MPFR for its target: with KXPI_ORACLES_OPTIONAL the test suites that need
+# them are left out, each named by tests/CMakeLists.txt, and the others run.
+# It gets GoogleTest from the sources at KXPI_GTEST_SOURCE when the target has
+# no build of it, and needs CMAKE_CROSSCOMPILING_EMULATOR to run its tests.
 
 # kxpi_missing(<what> <package>): records a required thing that is absent.
 function(kxpi_missing what package)
@@ -48,18 +54,38 @@ if(KXPI_TESTS OR KXPI_BENCH)
   kxpi_find_c_library(GMP gmp gmp.h gmp)
 endif()
 
+option(KXPI_ORACLES_OPTIONAL "Tests: leave out the suites whose oracles (GMP, MPFR) the target lacks, instead of stopping" OFF)
+set(KXPI_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources, built with the cross compiler when the target has no GoogleTest")
+
 if(KXPI_TESTS)
   find_package(GTest QUIET)
+  set(KXPI_GTEST_FROM_SOURCE OFF)
   if(NOT GTest_FOUND)
-    kxpi_missing("GoogleTest" libgtest-dev)
-  endif()
-  if(NOT GMP_FOUND)
-    kxpi_missing("GMP" libgmp-dev)
+    if(CMAKE_CROSSCOMPILING AND EXISTS ${KXPI_GTEST_SOURCE}/CMakeLists.txt)
+      set(KXPI_GTEST_FROM_SOURCE ON)
+      message(STATUS "kxpi: GoogleTest built from ${KXPI_GTEST_SOURCE} with the cross compiler")
+    else()
+      kxpi_missing("GoogleTest" libgtest-dev)
+    endif()
   endif()
   # MPFR is the oracle for the three arctangent evaluations.
   kxpi_find_c_library(MPFR mpfr mpfr.h mpfr)
-  if(NOT MPFR_FOUND)
-    kxpi_missing("MPFR" libmpfr-dev)
+  foreach(oracle GMP MPFR)
+    if(NOT ${oracle}_FOUND)
+      string(TOLOWER ${oracle} lower)
+      if(KXPI_ORACLES_OPTIONAL)
+        message(STATUS "kxpi: no ${oracle} for this target: the test suites that need it are left out")
+      else()
+        kxpi_missing("${oracle}" lib${lower}-dev)
+      endif()
+    endif()
+  endforeach()
+  if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    if(KXPI_EMULATOR_PACKAGE)
+      kxpi_missing("an emulator of the target to run the tests" ${KXPI_EMULATOR_PACKAGE})
+    else()
+      set_property(GLOBAL APPEND PROPERTY KXPI_MISSING "an emulator of the target (CMAKE_CROSSCOMPILING_EMULATOR)")
+    endif()
   endif()
 endif()
 

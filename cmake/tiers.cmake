@@ -17,17 +17,6 @@
 # suffix here, and one more case in fft/cpu_tier.cpp.
 #
 # KXPI_TIER_AVX2 (cache-free variable) says whether the avx2 tier is built;
-# kxpi_tier_unfused(<file>...): files of the avx2 tier whose arithmetic must
-# not be fused (rounding and carry steps): built without FMA, since GCC forms
-# vfmaddsub from a product and an addsub even under -ffp-contract=off.
-function(kxpi_tier_unfused)
-  if(KXPI_TIER_AVX2)
-    foreach(f ${ARGN})
-      set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/${f} APPEND PROPERTY COMPILE_OPTIONS -mno-fma)
-    endforeach()
-  endif()
-endfunction()
-
 # kxpi_tier_definitions(<target>) passes it to a target's own sources, and to
 # nothing that links it.
 

@@ -17,26 +17,34 @@
 //
 // The mirrors j0 and k advance by reversed-carry increments: add one at the
 // highest bit of the high field (offset n/4) and let the carry run downwards.
+//
+// That walk uses half of each cache line per group, which costs nothing while
+// the array sits in the first-level cache.  From kTiledMoves doubles on
+// (fft/params_portable.h) the same fields are taken one level up: the two top
+// and the two low bits make tiles of 4 x 4 values whose rows are whole lines,
+// and the walk runs over the tile index in blocks (fft/bitrev_body.h).
 
 #include "fft/bitrev_body.h"
 #include "fft/fft_internal.h"
 
 #include <cassert>
 
+static_assert(kTiledMoves >= 1 << 11, "the tile walk starts at 2^11 doubles");
+
 void bitrev_swap(int n, double* a) {
   assert(n >= 64 && (n & (n - 1)) == 0);
-  if (n <= kVectorMoves)
-    bitrev_general<false, true>(n, a);
+  if (n >= kTiledMoves)
+    bitrev_tiled<PortableTiles<false>>(n, a);
   else
-    bitrev_general<false, false>(n, a);
+    bitrev_general<false>(n, a);
 }
 
 void bitrev_swap_conj(int n, double* a) {
   assert(n >= 64 && (n & (n - 1)) == 0);
-  if (n <= kVectorMoves)
-    bitrev_general<true, true>(n, a);
+  if (n >= kTiledMoves)
+    bitrev_tiled<PortableTiles<true>>(n, a);
   else
-    bitrev_general<true, false>(n, a);
+    bitrev_general<true>(n, a);
 }
 
 // ---- Fixed sizes: out[p] = in[source p], straight-line ----
@@ -80,12 +88,12 @@ void bitrev_swap8_negidx(double* a) {
 // Sources 0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15:
 // swaps 1 <-> 8, 2 <-> 4, 3 <-> 12, 5 <-> 10, 7 <-> 14, 11 <-> 13.
 void bitrev_swap16(double* a) {
-  swap2<false, false>(a, 2, 16);
-  swap2<false, false>(a, 4, 8);
-  swap2<false, false>(a, 6, 24);
-  swap2<false, false>(a, 10, 20);
-  swap2<false, false>(a, 14, 28);
-  swap2<false, false>(a, 22, 26);
+  swap2<false>(a, 2, 16);
+  swap2<false>(a, 4, 8);
+  swap2<false>(a, 6, 24);
+  swap2<false>(a, 10, 20);
+  swap2<false>(a, 14, 28);
+  swap2<false>(a, 22, 26);
 }
 
 // Sources 0, 15, 7, 11, 3, 13, 5, 9, 1, 14, 6, 10, 2, 12, 4, 8: all values read first.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Bit-reversal permutations for CPUs with AVX2: the enumeration of
-// fft/bitrev_body.h with each group's four swaps done as one exchange of
-// 256-bit registers, for arrays up to kWideMoves doubles (fft/params_avx2.h).
-// Values are only moved (and conjugated), so the results are identical to the
-// portable routines'.
+// Bit-reversal permutations for CPUs with AVX2: the enumerations of
+// fft/bitrev_body.h with their swaps done as exchanges of 256-bit registers,
+// the field enumeration up to kWideMoves doubles (fft/params_avx2.h), the tile
+// walk above.  Values are only moved (and conjugated), so the results are
+// identical to the portable routines'.
 //
 // swap_quad exchanges p, p+2, p+h, p+2+h with q, q+h, q+2, q+2+h (doubles, h =
 // n/2): with A = (p, p+2), B = (p+h, p+2+h), C = (q, q+2), D = (q+h, q+2+h)
@@ -18,21 +18,53 @@
 
 #include <cassert>
 
+static_assert(2 * kWideMoves >= 1 << 11, "the tile walk starts at 2^11 doubles");
+
 namespace {
+
+// The 2x2 exchange of registers of two values: with A, B at p, p + h and C, D
+// at q, q + h, A <- (C0, D0), B <- (C1, D1), C <- (A0, B0), D <- (A1, B1).
+// p = q transposes A, B in place.
+template <bool conj>
+inline void exchange(double* p, double* q, long h) {
+  const C4 x = cx_load_as<C4>(p), y = cx_load_as<C4>(p + h);
+  const C4 u = cx_load_as<C4>(q), v = cx_load_as<C4>(q + h);
+  auto put = [](double* o, C4 lo, C4 hi, bool high) {
+    const C4 t = high ? __builtin_shufflevector(lo, hi, 2, 3, 6, 7) : __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
+    cx_store(o, conj ? cx_conj(t) : t);
+  };
+  put(p, u, v, false);
+  put(p + h, u, v, true);
+  put(q, x, y, false);
+  put(q + h, x, y, true);
+}
 
 template <bool conj>
 struct WideQuads {
-  static void swap(double* a, int p, int q, int h) {
-    const C4 x = cx_load_as<C4>(a + p), y = cx_load_as<C4>(a + p + h);
-    const C4 u = cx_load_as<C4>(a + q), v = cx_load_as<C4>(a + q + h);
-    auto put = [](double* o, C4 lo, C4 hi, bool high) {
-      const C4 t = high ? __builtin_shufflevector(lo, hi, 2, 3, 6, 7) : __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
-      cx_store(o, conj ? cx_conj(t) : t);
-    };
-    put(a + p, u, v, false);
-    put(a + p + h, u, v, true);
-    put(a + q, x, y, false);
-    put(a + q + h, x, y, true);
+  static void swap(double* a, int p, int q, int h) { exchange<conj>(a + p, a + q, h); }
+};
+
+// A tile exchange (fft/bitrev_body.h), (u, v) of tile j <-> (rev2 v, rev2 u)
+// of tile k, as four of these, rows q doubles apart, a row's halves (columns
+// 0-1, 2-3) 4 doubles apart.  Tile j's rows 0 and 2 (A, B), first halves,
+// with tile k's rows 0 and 2 (C, D), first halves; j's rows 1 and 3, first
+// halves, with k's rows 0 and 2, second halves; j's rows 0 and 2, second
+// halves, with k's rows 1 and 3, first halves; rows 1 and 3, second halves,
+// with each other.  A tile that is its own mirror: the second and third are
+// one exchange, the first and last transpose in place.
+template <bool conj>
+struct WideTiles {
+  static constexpr int kBlockBits = kWideTileBlockBits;
+  static void swap(double* j, double* k, long q) {
+    exchange<conj>(j, k, 2 * q);
+    exchange<conj>(j + q, k + 4, 2 * q);
+    exchange<conj>(j + 4, k + q, 2 * q);
+    exchange<conj>(j + q + 4, k + q + 4, 2 * q);
+  }
+  static void diagonal(double* j, long q) {
+    exchange<conj>(j, j, 2 * q);
+    exchange<conj>(j + q, j + 4, 2 * q);
+    exchange<conj>(j + q + 4, j + q + 4, 2 * q);
   }
 };
 
@@ -41,15 +73,15 @@ struct WideQuads {
 void bitrev_swap_avx2(int n, double* a) {
   assert(n >= 64 && (n & (n - 1)) == 0);
   if (n <= kWideMoves)
-    bitrev_general<false, true, WideQuads<false>>(n, a);
+    bitrev_general<false, WideQuads<false>>(n, a);
   else
-    bitrev_swap(n, a);
+    bitrev_tiled<WideTiles<false>>(n, a);
 }
 
 void bitrev_swap_conj_avx2(int n, double* a) {
   assert(n >= 64 && (n & (n - 1)) == 0);
   if (n <= kWideMoves)
-    bitrev_general<true, true, WideQuads<true>>(n, a);
+    bitrev_general<true, WideQuads<true>>(n, a);
   else
-    bitrev_swap_conj(n, a);
+    bitrev_tiled<WideTiles<true>>(n, a);
 }

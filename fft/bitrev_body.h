@@ -1,16 +1,24 @@
 // SPDX-License-Identifier: MIT
-// The bit-reversal enumeration, written once.  Private to fft/:
-// fft/bitrev.cpp runs it with one complex value per move, fft/bitrev_avx2.cpp
-// with the four swaps of a group as one 2x2 exchange of 256-bit registers.
-// Both only move values (and flip signs), so their results are identical.
+// The bit-reversal enumerations, written once.  Private to fft/:
+// fft/bitrev.cpp runs them with one complex value (one 16-byte vector) per
+// move, fft/bitrev_avx2.cpp with 2x2 exchanges of 256-bit registers.  Both
+// only move values (and flip signs), so their results are identical.
+//
+// Two walks: bitrev_general for arrays that sit in the first-level cache (the
+// field enumeration of fft/bitrev.cpp, groups of 8 or 16 swaps), bitrev_tiled
+// for larger ones (4 x 4 tiles of whole cache lines, below).
 #pragma once
+
+#include <cassert>
 
 #include "fft/complex2.h"
 #include "fft/params_portable.h"
 
-// r + 1 counted from the top: the high field of r reversed, incremented, reversed.
-static inline int rev_increment(int r, int n) {
-  int i = n / 4;
+// r + 1 counted from the top, in a field of offsets whose highest bit is top:
+// the field reversed, incremented, reversed.  Past the field's last value the
+// result is meaningless (callers do not use it).
+static inline int rev_increment_at(int r, int top) {
+  int i = top;
   r ^= i;
   while (r < i) {
     i >>= 1;
@@ -19,23 +27,22 @@ static inline int rev_increment(int r, int n) {
   return r;
 }
 
-// Exchanges the complex values at p and q; conj negates both imaginary parts.
-// vec: each value as one 16-byte vector (arrays up to kVectorMoves doubles),
-// else as scalars.
+// The same in the high field of bitrev_general, whose highest bit is at n/4.
+static inline int rev_increment(int r, int n) { return rev_increment_at(r, n / 4); }
 
-template <bool conj, bool vec>
+// Exchanges the complex values at x and y, each as one 16-byte vector; conj
+// negates both imaginary parts.
+template <bool conj>
+static inline void swap_at(double* x, double* y) {
+  const C2 u = cx_load(x), v = cx_load(y);
+  cx_store(x, conj ? cx_conj(v) : v);
+  cx_store(y, conj ? cx_conj(u) : u);
+}
+
+// The same at offsets p and q of a.
+template <bool conj>
 static inline void swap2(double* a, int p, int q) {
-  if (vec) {
-    const C2 x = cx_load(a + p), y = cx_load(a + q);
-    cx_store(a + p, conj ? cx_conj(y) : y);
-    cx_store(a + q, conj ? cx_conj(x) : x);
-    return;
-  }
-  double r = a[p], i = a[p + 1];
-  a[p] = a[q];
-  a[p + 1] = conj ? -a[q + 1] : a[q + 1];
-  a[q] = r;
-  a[q + 1] = conj ? -i : i;
+  swap_at<conj>(a + p, a + q);
 }
 
 template <bool conj>
@@ -43,35 +50,28 @@ static inline void conj_in_place(double* a, int p) {
   if (conj) a[p + 1] = -a[p + 1];
 }
 
+// ---- Small arrays: the field enumeration of fft/bitrev.cpp ----
+
 // The four swaps of one middle combination: p + {0, 2, h, 2 + h} with
 // q + {0, h, 2, 2 + h}, h = n/2 the top bit (bit 0 and top bit exchanged).
-template <bool conj, bool vec>
+template <bool conj>
 static inline void swap_quad(double* a, int p, int q, int h) {
-  swap2<conj, vec>(a, p, q);
-  swap2<conj, vec>(a, p + 2, q + h);
-  swap2<conj, vec>(a, p + h, q + 2);
-  swap2<conj, vec>(a, p + 2 + h, q + 2 + h);
+  swap2<conj>(a, p, q);
+  swap2<conj>(a, p + 2, q + h);
+  swap2<conj>(a, p + h, q + 2);
+  swap2<conj>(a, p + 2 + h, q + 2 + h);
 }
 
 // The four swaps of swap_quad for the enumeration below, one value at a time.
-template <bool conj, bool vec>
+template <bool conj>
 struct PortableQuads {
-  static void swap(double* a, int p, int q, int h) { swap_quad<conj, vec>(a, p, q, h); }
+  static void swap(double* a, int p, int q, int h) { swap_quad<conj>(a, p, q, h); }
 };
 
 // The enumeration; Quads::swap(a, p, q, h) does the four swaps of swap_quad.
-//
-// Order of the groups.  A group (j, k) uses half of each cache line on the k
-// side (k and k + 2 of the line k .. k + 7); the other half belongs to the
-// group (j + n/4, k + 4) of the next outer step, k0 + 4.  So the outer steps
-// go in pairs (k0, k0 + 4), their inner loops side by side, and each line of
-// the k side is used whole while it is in the cache.  The second step's inner
-// loop is one longer; its extra group and the two diagonals come after.  This
-// pays once the array leaves the first-level cache (2^14 doubles: 9.1 -> 5.7
-// us, 2^18: 0.29 -> 0.15-0.17 ms, 2^19: 0.59 -> 0.51 ms) and was even at
-// 2^15 .. 2^17; smaller arrays keep one outer step at a time (kPairedSteps).
-
-template <bool conj, bool vec, class Quads = PortableQuads<conj, vec>>
+// Each group (j, k) uses half of each cache line it touches; within the
+// first-level cache that costs nothing.
+template <bool conj, class Quads = PortableQuads<conj>>
 static inline void bitrev_general(int n, double* a) {
   int m = 4, l = n / 4;
   while (l > 8) {
@@ -94,19 +94,19 @@ static inline void bitrev_general(int n, double* a) {
   };
   auto diagonal = [&](int j) __attribute__((always_inline)) {
     if (even) {
-      swap2<conj, vec>(a, j + 2, j + h);
-      swap2<conj, vec>(a, j + m, j + m2);
-      swap2<conj, vec>(a, j + 2 + m, j + m2 + h);
-      swap2<conj, vec>(a, j + 2 + m2, j + m + h);
-      swap2<conj, vec>(a, j + 2 + m3, j + m3 + h);
-      swap2<conj, vec>(a, j + 2 + m + h, j + 2 + m2 + h);
+      swap2<conj>(a, j + 2, j + h);
+      swap2<conj>(a, j + m, j + m2);
+      swap2<conj>(a, j + 2 + m, j + m2 + h);
+      swap2<conj>(a, j + 2 + m2, j + m + h);
+      swap2<conj>(a, j + 2 + m3, j + m3 + h);
+      swap2<conj>(a, j + 2 + m + h, j + 2 + m2 + h);
       conj_in_place<conj>(a, j);
       conj_in_place<conj>(a, j + m3);
       conj_in_place<conj>(a, j + 2 + h);
       conj_in_place<conj>(a, j + 2 + m3 + h);
     } else {
-      swap2<conj, vec>(a, j + 2, j + h);
-      swap2<conj, vec>(a, j + 2 + m, j + m + h);
+      swap2<conj>(a, j + 2, j + h);
+      swap2<conj>(a, j + 2 + m, j + m + h);
       conj_in_place<conj>(a, j);
       conj_in_place<conj>(a, j + m);
       conj_in_place<conj>(a, j + 2 + h);
@@ -114,30 +114,163 @@ static inline void bitrev_general(int n, double* a) {
     }
   };
   int j0 = 0;
-  if (n < kPairedSteps) {
-    for (int k0 = 0; k0 < m; k0 += 4) {
-      int k = k0;
-      for (int j = j0; j < j0 + k0; j += 4) {
-        group(j, k);
-        k = rev_increment(k, n);
-      }
-      diagonal(j0 + k0);
-      j0 = rev_increment(j0, n);
-    }
-    return;
-  }
-  for (int k0 = 0; k0 < m; k0 += 8) {
-    // k0 has bit 4 clear, so the partner step's mirror is j0 + n/4.
-    const int j1 = rev_increment(j0, n);
+  for (int k0 = 0; k0 < m; k0 += 4) {
     int k = k0;
-    for (int d = 0; d < k0; d += 4) {
-      group(j0 + d, k);
-      group(j1 + d, k + 4);
+    for (int j = j0; j < j0 + k0; j += 4) {
+      group(j, k);
       k = rev_increment(k, n);
     }
     diagonal(j0 + k0);
-    group(j1 + k0, k + 4);
-    diagonal(j1 + k0 + 4);
-    j0 = rev_increment(j1, n);
+    j0 = rev_increment(j0, n);
+  }
+}
+
+// ---- Large arrays: tiles of whole lines ----
+//
+// The complex index p of b bits (N = n/2 = 2^b values) is cut into a tile row
+// (the two top bits), a tile index t (the middle b - 4 bits) and a tile column
+// (the two low bits):
+//
+//   p = row * N/4 + 4 t + column,   row, column < 4
+//
+// so each row of a tile is four consecutive values, one 64-byte line of an
+// aligned array, and the rows of a tile are N/4 values (n/4 doubles) apart.
+// Reversal maps the value at (row u, column v) of tile t to (rev2 v, rev2 u)
+// of tile rev(t), rev2 reversing two bits and rev the b - 4 bits of t: a tile
+// and its mirror exchange all their values, a tile that is its own mirror
+// permutes itself.  Every line is read and written once, whole.
+//
+// The tile index is cut as the indices of bitrev_general are: a low field of
+// f bits, a middle of c bits, a high field of f bits, b - 4 = 2f + c:
+//
+//   | high field (f) | middle (c) | low field (f) |
+//
+// c = 1 (b odd): the middle bit is kept.  c = 2: the two middle bits are
+// exchanged, so a group holds four tile exchanges, at four different
+// first-level cache sets while the middle is below 4 KiB (kTileMiddleSpan).
+// c = 0 otherwise.  A group is the (1, 2 or 4) tile exchanges of one low
+// field d and high field rev(v), with their partners of low field v and high
+// field rev(d), d < v; at d = v the group is its own mirror (its diagonal).
+//
+// Order.  The rows of a tile share one first-level cache set (their distance
+// is a multiple of 4 KiB from n = 2^11 on), and so do all tiles whose six low
+// index bits agree, all tiles of one low field once it has six bits.  Walking
+// d for a fixed v (the order of bitrev_general) puts the partner lines of a
+// long run into one set, which thrashes before the lines are written back
+// (portable tier, 2^17 doubles: 0.76 against 0.40 ns a value).  So the pairs
+// (d, v) go in blocks of G x G (G = 4, or 8 for the avx2 walks without a
+// middle): d = G bd + y, v = G bv + x, bd <= bv; within a block the groups run
+// as G rounds of G with distinct x and distinct y, so G consecutive groups
+// touch 2G sets, and the lines of the j side continue those of the previous
+// block (bd - 1).
+// Offsets are in doubles: tile index t at 8 t, tile row r at r * n/4.
+
+// rev2(x) for a two-bit x: 0, 2, 1, 3.
+constexpr int rev2(int x) { return ((x & 1) << 1) | (x >> 1); }
+
+// Tile exchanges one value at a time, rows q doubles apart: (u, v) of the tile
+// at j <-> (rev2 v, rev2 u) of the tile at k.
+template <bool conj>
+struct PortableTiles {
+  static constexpr int kBlockBits = kTileBlockBits;
+  static void swap(double* j, double* k, long q) {
+    for (int u = 0; u < 4; ++u)
+      for (int v = 0; v < 4; ++v) swap_at<conj>(j + u * q + 2 * v, k + rev2(v) * q + 2 * rev2(u));
+  }
+  // A tile that is its own mirror: each pair once (u < rev2 v); the values
+  // with u = rev2 v stay (conjugated).
+  static void diagonal(double* j, long q) {
+    for (int u = 0; u < 4; ++u)
+      for (int v = 0; v < 4; ++v) {
+        if (u < rev2(v))
+          swap_at<conj>(j + u * q + 2 * v, j + rev2(v) * q + 2 * rev2(u));
+        else if (u == rev2(v))
+          conj_in_place<conj>(j + u * q, 2 * v);
+      }
+  }
+};
+
+// The tile walk for a middle of c bits and low and high fields of f >= g
+// bits, in blocks of 2^g x 2^g.  Tiles::swap(j, k, q) exchanges the tiles at j and k (mirrors),
+// Tiles::diagonal(j, q) permutes a tile that is its own mirror.
+template <class Tiles, int c, int g = 2>
+static inline void bitrev_tile_blocks(int n, int f, double* a) {
+  constexpr int G = 1 << g;
+  const int top = n / 8;  // the highest bit of the high field
+  const long q = n / 4;   // tile row
+  const int m1 = 8 << f, m2 = 16 << f;  // the middle bits
+  // rev(v) of v = G bv + x is rev(bv) (a field below top / G) plus the g
+  // bits of x reversed at the top: r[x].
+  int r[G];
+  for (int x = 0; x < G; ++x) {
+    r[x] = 0;
+    for (int i = 0; i < g; ++i)
+      if ((x >> i) & 1) r[x] += top >> i;
+  }
+  auto group = [&](int j, int k) __attribute__((always_inline)) {
+    Tiles::swap(a + j, a + k, q);
+    if (c == 1) Tiles::swap(a + j + m1, a + k + m1, q);
+    if (c == 2) {
+      Tiles::swap(a + j + m1, a + k + m2, q);
+      Tiles::swap(a + j + m2, a + k + m1, q);
+      Tiles::swap(a + j + m1 + m2, a + k + m1 + m2, q);
+    }
+  };
+  auto diagonal = [&](int j) __attribute__((always_inline)) {
+    Tiles::diagonal(a + j, q);
+    if (c == 1) Tiles::diagonal(a + j + m1, q);
+    if (c == 2) {
+      Tiles::swap(a + j + m1, a + j + m2, q);
+      Tiles::diagonal(a + j + m1 + m2, q);
+    }
+  };
+  const int blocks = 1 << (f - g);
+  int rbv = 0;  // rev(bv)
+  for (int bv = 0; bv < blocks; ++bv) {
+    const int v = 8 * G * bv;
+    int rbd = 0;  // rev(bd)
+    for (int bd = 0; bd < bv; ++bd) {
+      const int d = 8 * G * bd;
+      for (int s = 0; s < G; ++s)
+        for (int x = 0; x < G; ++x) {
+          const int y = (x + s) & (G - 1);
+          group(rbv + r[x] + d + 8 * y, rbd + r[y] + v + 8 * x);
+        }
+      rbd = rev_increment_at(rbd, top / G);
+    }
+    for (int x = 0; x < G; ++x)
+      for (int y = 0; y < x; ++y) group(rbv + r[x] + v + 8 * y, rbv + r[y] + v + 8 * x);
+    for (int x = 0; x < G; ++x) diagonal(rbv + r[x] + v + 8 * x);
+    rbv = rev_increment_at(rbv, top / G);
+  }
+}
+
+// n >= 2^11 doubles (f >= 2 for every middle).  A middle is walked within
+// each group while its lowest bit lies below kTileMiddleSpan; beyond, its
+// tiles would share their cache sets, and the walk goes without it: an
+// exchanged pair of middle bits is taken into the fields (f + 1 bits each),
+// a kept middle bit splits the array into two walks, one for each value.
+template <class Tiles>
+static inline void bitrev_tiled(int n, double* a) {
+  int lg = 0;
+  while ((1 << lg) < n) ++lg;
+  const int mid = lg - 5;  // b - 4 = lg - 1 - 4
+  constexpr int g = Tiles::kBlockBits;
+  static_assert(kTileMiddleSpan >= (8 << g), "a walk without a middle has fields of fewer than g bits");
+  assert(n >= 1 << 11);
+  if (mid % 2) {
+    const int f = mid / 2;
+    if ((8 << f) < kTileMiddleSpan) {
+      bitrev_tile_blocks<Tiles, 1>(n, f, a);
+    } else {
+      bitrev_tile_blocks<Tiles, 0, g>(n, f, a);
+      bitrev_tile_blocks<Tiles, 0, g>(n, f, a + (8 << f));
+    }
+  } else {
+    const int f = mid / 2 - 1;
+    if ((8 << f) < kTileMiddleSpan)
+      bitrev_tile_blocks<Tiles, 2>(n, f, a);
+    else
+      bitrev_tile_blocks<Tiles, 0, g>(n, f + 1, a);
   }
 }

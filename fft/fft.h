@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Fast Fourier transform on arrays of doubles, without twiddle or index tables.
 //
-// real_dft is the one entry of this layer; everything else (complex
-// transforms, split stages, kernels, bit reversal) is internal to fft/ and
-// declared in fft/fft_internal.h.
+// real_dft is the entry of this layer, with the convolutions built on it
+// (fft/real_conv.h); everything else (complex transforms, split stages,
+// kernels, bit reversal) is internal to fft/ and declared in fft/fft_internal.h.
 //
 // Rules: n is a count of doubles and a power of two, 2 <= n <= REAL_DFT_MAX;
 // the routine works in place on caller memory, allocates nothing, keeps no

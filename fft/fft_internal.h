@@ -21,6 +21,21 @@ void real_post_forward(int n, double* a);
 // Inverse of real_post_forward's pairing, before the backward complex transform.  n >= 8.
 void real_pre_backward(int n, double* a);
 
+// ---- Product passes of the convolutions (fft/real_conv.h), n >= 2 ----
+//
+// Between the complex transforms of a convolution: a (and b) hold forward
+// complex transforms (cfft_forward; nothing for n = 2); a := what the backward
+// one takes, the same doubles as the forward pair passes and folds of
+// real_dft, the pointwise product of the packed spectra, and real_dft's
+// backward unfold and pair pass.  The other operand is only read.
+
+// a, b complex transforms: a := the pairing backward of spectrum(a) * spectrum(b).
+void real_conv_pass_mul(int n, double* a, const double* b);
+// a a complex transform, s a packed spectrum: a := the pairing backward of spectrum(a) * s.
+void real_conv_pass_mul_spectrum(int n, double* a, const double* s);
+// a a complex transform: a := the pairing backward of spectrum(a)^2.
+void real_conv_pass_square(int n, double* a);
+
 // ---- Complex split-radix transforms (n doubles = n/2 complex points) ----
 
 // a := Z[k] = sum_m z[m] e^{+2 pi i mk/L}, L = n/2, natural order.  Nothing for n < 4.
@@ -85,3 +100,9 @@ void cfft_forward_avx2(int n, double* a);
 void cfft_backward_avx2(int n, double* a);
 void bitrev_swap_avx2(int n, double* a);
 void bitrev_swap_conj_avx2(int n, double* a);
+// The product passes of the convolutions on this tier, run with the four
+// above: the same doubles as the wide pair passes and the (unfused) pointwise
+// product, so they agree with the portable passes to rounding.
+void real_conv_pass_mul_avx2(int n, double* a, const double* b);
+void real_conv_pass_mul_spectrum_avx2(int n, double* a, const double* s);
+void real_conv_pass_square_avx2(int n, double* a);

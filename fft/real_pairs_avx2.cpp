@@ -46,16 +46,22 @@ static inline void pair_step(double* a, int p, int q, C4 lo, C4 hi) {
 // R = (r(K), r(K)), which the identity advances just the same (the step takes
 // the rotating values R + difference), so the twiddles do not drift.  The
 // backward pass carries conj r, which follows the same identity with the sign
-// of the step turned.  Restarts from the library every 128 pairs, as in the
-// portable walk (so no register is advanced more than 64 times).
+// of the step turned: every value it carries is the exact conjugate of the
+// forward one (sign changes are exact, and a fused multiply-add of negated
+// operands is the negated one).  Restarts from the library every 128 pairs, as
+// in the portable walk (so no register is advanced more than 64 times).
 //
 // Each step waits for the last one's register (a lane swap and a fused
 // multiply-add, 5 cycles or so), about as long as the step's own work takes,
 // so two consecutive blocks go side by side, one step of each per loop turn,
 // as in the portable walk: the same twiddles and pairs, two independent
 // chains.  The second block is never longer than the first.
-template <bool backward>
-void wide_pair_pass(int n, double* a) {
+//
+// pair2(p, q, W) is called for the registers of pairs k - 1, k at p = 2k - 2
+// and their mirrors at q = n - 2k, W = (w(k-1), w(k)) (conjugated backward);
+// pair1(p, q, wr, wi) for pair 1 at the end.  n >= 8.
+template <bool backward, class Pair2, class Pair1>
+inline void wide_pair_walk(int n, Pair2 pair2, Pair1 pair1) {
   const C2 hw = sincos_pi(1.0 / n);  // h = pi/n
   const double sin_h = hw[1], cos_h = hw[0];
   const double cm = -2 * sin_h * sin_h;     // cos alpha - 1
@@ -87,9 +93,7 @@ void wide_pair_pass(int n, double* a) {
   };
   // The step at k with W = wbase + cur; then the registers move two pairs on.
   auto step_at = [&](Run & r, int k) __attribute__((always_inline)) {
-    const C4 w = r.wbase + r.cur;
-    pair_step(a, 2 * k - 2, n - 2 * k, __builtin_shufflevector(w, w, 0, 0, 2, 2),
-              __builtin_shufflevector(w, w, 1, 1, 3, 3));
+    pair2(2 * k - 2, n - 2 * k, r.wbase + r.cur);
     const C4 next = (C4)_mm256_fmadd_pd((__m256d)cx_swap(r.cur), (__m256d)step, (__m256d)(r.prev + r.kc));
     r.prev = r.cur;
     r.cur = next;
@@ -106,7 +110,7 @@ void wide_pair_pass(int n, double* a) {
   // After a block's last step, cur = (r(0), r(1)) - R: pair 1 with the high value.
   auto last_pair = [&](const Run& r) {
     const C4 w = r.wbase + r.cur;
-    real_pair(a, 2, n - 2, w[2], w[3]);
+    pair1(2, n - 2, w[2], w[3]);
   };
   int kb = n / 4;
   for (;;) {
@@ -133,7 +137,51 @@ void wide_pair_pass(int n, double* a) {
   }
 }
 
+template <bool backward>
+void wide_pair_pass(int n, double* a) {
+  wide_pair_walk<backward>(
+      n,
+      [a](int p, int q, C4 w) __attribute__((always_inline)) {
+        pair_step(a, p, q, __builtin_shufflevector(w, w, 0, 0, 2, 2),
+                  __builtin_shufflevector(w, w, 1, 1, 3, 3));
+      },
+      [a](int p, int q, double wr, double wi) { real_pair(a, p, q, wr, wi); });
+}
+
+// ---- Product passes (fft/real_conv.cpp) ----
+//
+// The product pass of fft/pair_pass_body.h on the forward walk: the backward
+// pass's twiddles are the conjugates of its W exactly, so every value meets the
+// same doubles as in the separate wide passes.
+template <RealConvKind kind>
+void wide_conv_pass(int n, double* a, const double* b) {
+  assert(n >= 2 && (n & (n - 1)) == 0);
+  real_conv_ends<kind>(n, a, b);
+  if (n < 8) return;
+  wide_pair_walk<false>(
+      n,
+      [=](int p, int q, C4 w) __attribute__((always_inline)) {
+        C4 zp = cx_load_as<C4>(a + p), zq = cx_reverse(cx_load_as<C4>(a + q)), up = zp, uq = zq;
+        if constexpr (kind != REAL_CONV_SQUARE) {
+          up = cx_load_as<C4>(b + p);
+          uq = cx_reverse(cx_load_as<C4>(b + q));
+        }
+        real_conv_turn<kind>(&zp, &zq, up, uq, cx_factor(w), cx_factor(cx_conj(w)));
+        cx_store(a + p, zp);
+        cx_store(a + q, cx_reverse(zq));
+      },
+      [a, b](int p, int q, double wr, double wi) { real_conv_pair<kind>(a, b, p, q, wr, wi); });
+}
+
 }  // namespace
+
+void real_conv_pass_mul_avx2(int n, double* a, const double* b) {
+  wide_conv_pass<REAL_CONV_TRANSFORM>(n, a, b);
+}
+void real_conv_pass_mul_spectrum_avx2(int n, double* a, const double* s) {
+  wide_conv_pass<REAL_CONV_SPECTRUM>(n, a, s);
+}
+void real_conv_pass_square_avx2(int n, double* a) { wide_conv_pass<REAL_CONV_SQUARE>(n, a, nullptr); }
 
 void real_post_forward_avx2(int n, double* a) {
   assert(n >= 8 && (n & (n - 1)) == 0);

@@ -7,6 +7,11 @@
 #                           twins where clang++ is installed)
 #   scripts/deps.sh ci      the same with clang++ required, and the optional
 #                           benchmark libraries (Google Benchmark, FFTW) installed too
+#   scripts/deps.sh cross   what the cross configurations need (windows, aarch64,
+#                           x86-64-baseline): MinGW-w64 and wine, the aarch64 cross
+#                           compiler, qemu-user, and Debian's arm64 builds of GMP,
+#                           MPFR and GoogleTest (the arm64 architecture is added
+#                           to dpkg for them); GoogleTest's sources for MinGW
 # The tools come first, since CMake is what is asked about the rest: each test
 # configuration is configured in a scratch directory, and cmake/dependencies.cmake
 # prints a line "-- kxpi: missing <what> (Debian package <name>)", or
@@ -15,7 +20,7 @@
 # otherwise the script names the packages and fails.
 set -euo pipefail
 mode=${1:-build}
-case "$mode" in build | test | ci) ;; *) echo "usage: scripts/deps.sh build|test|ci" >&2; exit 2 ;; esac
+case "$mode" in build | test | ci | cross) ;; *) echo "usage: scripts/deps.sh build|test|ci|cross" >&2; exit 2 ;; esac
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 updated=0
@@ -39,6 +44,33 @@ install_packages() {
     exit 1
   fi
 }
+
+# The cross configurations: tools and the target's libraries, known by name,
+# since their presets can only be configured once the cross compilers are there.
+if [ "$mode" = cross ]; then
+  arm64_libs=(libgmp-dev:arm64 libmpfr-dev:arm64 libgtest-dev:arm64)
+  want=()
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || want+=(g++-mingw-w64-x86-64-posix)
+  command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ] || want+=(wine64)
+  { command -v qemu-x86_64 >/dev/null && command -v qemu-aarch64 >/dev/null; } || want+=(qemu-user)
+  command -v aarch64-linux-gnu-g++ >/dev/null || want+=(g++-aarch64-linux-gnu)
+  [ -f /usr/src/googletest/CMakeLists.txt ] || want+=(googletest)
+  command -v objdump >/dev/null || want+=(binutils)
+  for p in "${arm64_libs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || want+=("$p")
+  done
+  [ ${#want[@]} -gt 0 ] || exit 0
+  if printf '%s\n' "${want[@]}" | grep -q ':arm64$' && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    if [ "$(id -u)" -eq 0 ]; then
+      echo "deps.sh: adding the arm64 architecture to dpkg (for ${arm64_libs[*]})"
+      dpkg --add-architecture arm64
+    else
+      echo "deps.sh: the arm64 libraries need the architecture: sudo dpkg --add-architecture arm64" >&2
+    fi
+  fi
+  install_packages "${want[@]}"
+  exit 0
+fi
 
 # The tools.
 tools=()

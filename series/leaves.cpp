@@ -57,24 +57,24 @@ void gen_leaf_terms(ExactNum* start, int x, int count) {
   }
 }
 
-// Long division by a small divisor from the leading limb, in integers: with
-// the remainder r < divisor, each step's value v = r 100000 + limb is below
-// divisor 100000, and its quotient is (v M) >> K with M = floor(2^K / divisor)
-// + 1.  That is exact when v e < 2^K, where M divisor = 2^K + e, 0 < e <=
-// divisor: v M / 2^K then exceeds v / divisor by v e / (divisor 2^K) <
-// 1 / divisor, too little to reach the next integer.
-// - Divisors below 2^15 (those of the series): K = 47, since v e < 100000
-//   2^30 < 2^47, and v M < 100000 (2^47 + divisor) < 2^64, so the product is
-//   a 64-bit one, formed as r (100000 M) + limb M: the chain from one limb to
-//   the next is a multiplication, an addition, a shift, a multiplication and
-//   a subtraction, the product limb M off it.
-// - Larger divisors: K = 50 (v e < 10^10 10^5 < 2^50) with a 128-bit product.
-template <bool Small>
-static void divide_pairs_by(const ExactNum* in, ExactNum* out, int k, int divisor) {
-  constexpr int K = Small ? 47 : 50;
-  const uint64_t M = ((uint64_t)1 << K) / (uint64_t)divisor + 1;
-  const uint64_t M5 = M * EXACT_BASE;
+// Long division by a small divisor D from the leading limb, two limbs a step
+// (base 10^10), so that the chain through the remainder runs half as many
+// steps: with the remainder r < D, a step's value v = r 10^10 + (pair of limbs)
+// is below D 10^10 < 10^15, its quotient below 10^10 is two quotient limbs,
+// and the quotient is (v M) >> K with M = floor(2^K / D) + 1 and K = 63 +
+// floor(log2 D).  That is exact when v e < 2^K, where M D = 2^K + e, 0 < e <=
+// D: v M / 2^K then exceeds v / D by v e / (D 2^K) < 1 / D, too little to
+// reach the next integer; and v e < D^2 10^10 <= 2^62 D < 2^K for every D
+// below 4.6 10^8.  M <= 2^63 + 1 fits 64 bits, the product v M 128.  A single
+// limb (an odd count) takes the same step with v = r 100000 + limb.
+void divide_pairs_small(const ExactNum* in, ExactNum* out, int k, int divisor) {
+  assert(divisor > 0 && divisor < EXACT_BASE);
   const uint64_t D = (uint64_t)divisor;
+  int K = 63;
+  while (((uint64_t)1 << (K - 62)) <= D) K++;  // K = 63 + floor(log2 D)
+  const uint64_t M = (uint64_t)(((unsigned __int128)1 << K) / D) + 1;
+  const auto quotient = [M, K](uint64_t v) { return (uint64_t)(((unsigned __int128)v * M) >> K); };
+  constexpr uint64_t B = EXACT_BASE, B2 = B * B;
   for (int i = 0; i < k / 2; i++) {
     // Numerator: copied unchanged.  out never lies after in, so a forward
     // copy (memmove) is safe even when the lists coincide or out trails in.
@@ -82,42 +82,40 @@ static void divide_pairs_by(const ExactNum* in, ExactNum* out, int k, int diviso
     if (out != in) memmove(out, in, (size_t)(n + 1) * sizeof(ExactNum));
     in += n + 1;
     out += n + 1;
-    // Denominator: r < divisor after every limb.
+    // Denominator: r < divisor after every step.
     n = in[0];
     const ExactNum* a = in + 1;
     uint64_t r = 0;
-    int first = 0;
+    int j = 0;
     int32_t len = n;
     if (n > 1 && a[0] < divisor) {
       // The leading quotient limb is zero: drop it (the second is then non-zero).
       r = (uint64_t)a[0];
-      first = 1;
+      j = 1;
       len = n - 1;
     }
     ExactNum* q = out + 1;
-    for (int j = first; j < n; j++) {
-      const uint64_t limb = (uint64_t)a[j];
-      uint64_t d;
-      if (Small)
-        d = (r * M5 + limb * M) >> K;
-      else
-        d = (uint64_t)(((unsigned __int128)(r * EXACT_BASE + limb) * M) >> K);
+    if ((n - j) & 1) {
+      const uint64_t v = r * B + (uint64_t)a[j];
+      const uint64_t d = quotient(v);
       *q++ = (int32_t)d;
-      r = r * EXACT_BASE + limb - d * D;
+      r = v - d * D;
+      j++;
+    }
+    for (; j < n; j += 2) {
+      const uint64_t v = r * B2 + (uint64_t)a[j] * B + (uint64_t)a[j + 1];
+      const uint64_t d = quotient(v);
+      r = v - d * D;
+      const uint64_t hi = d / B;
+      q[0] = (int32_t)hi;
+      q[1] = (int32_t)(d - hi * B);
+      q += 2;
     }
     assert(r == 0);  // the small divisors divide every denominator exactly
     out[0] = len;
     in += n + 1;
     out += len + 1;
   }
-}
-
-void divide_pairs_small(const ExactNum* in, ExactNum* out, int k, int divisor) {
-  assert(divisor > 0 && divisor < EXACT_BASE);
-  if (divisor < (1 << 15))
-    divide_pairs_by<true>(in, out, k, divisor);
-  else
-    divide_pairs_by<false>(in, out, k, divisor);
 }
 
 int32_t exact_list_size(const ExactNum* list, int count, int cap) {

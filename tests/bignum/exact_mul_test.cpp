@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -166,6 +167,96 @@ TEST(ExactMulSchool, EveryPathAgainstGmp) {
     }
 }
 
+// The limbs 1, 0, ..., 0, 1: against all-99999 limbs the product's columns
+// hold runs of 99999 that a carry from below has to pass.
+std::vector<int32_t> ones_at_both_ends(int n) {
+  std::vector<int32_t> v(n, 0);
+  v[0] = 1;
+  v[n - 1] = 1;
+  return v;
+}
+
+TEST(ExactMulSchool, EveryLengthOnEveryTierAgainstGmp) {
+  // Every la + lb from 2 to SCHOOL_MAX - 1 through exact_mul_school on each
+  // tier: the small path (la + lb <= SCHOOL_SMALL_MAX), the wide one-block
+  // path (up to 16) and blocks of 16 from the least significant end (each
+  // count of blocks, full and partial), with the shorter factor first and
+  // second; splits la = 1, 2, half, n - 2, n - 1.  Operands: all-99999 (the
+  // largest columns), random, all-99999 against 1 0 ... 0 1 (carries through
+  // runs of 99999), a single one against random.
+  const uint64_t seed = 0x6b7800f;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  enum Kind { NinesNines, RandomRandom, NinesEnds, OneRandom };
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    run_tier(tier);
+    for (int n = 2; n < SCHOOL_MAX; ++n) {
+      for (int la : {1, 2, n / 2, n - 2, n - 1}) {
+        const int lb = n - la;
+        if (la < 1 || lb < 1) continue;
+        for (Kind kind : {NinesNines, RandomRandom, NinesEnds, OneRandom}) {
+          SCOPED_TRACE(testing::Message() << "la " << la << " lb " << lb << " kind " << kind);
+          std::vector<int32_t> la_limbs, lb_limbs;
+          switch (kind) {
+            case NinesNines:
+              la_limbs = make_limbs(rng, la, 100000, Shape::Nines);
+              lb_limbs = make_limbs(rng, lb, 100000, Shape::Nines);
+              break;
+            case RandomRandom:
+              la_limbs = make_limbs(rng, la, 100000, Shape::Random);
+              lb_limbs = make_limbs(rng, lb, 100000, Shape::Random);
+              break;
+            case NinesEnds:
+              la_limbs = make_limbs(rng, la, 100000, Shape::Nines);
+              lb_limbs = ones_at_both_ends(lb);
+              break;
+            case OneRandom:
+              la_limbs = make_limbs(rng, la, 100000, Shape::One);
+              lb_limbs = make_limbs(rng, lb, 100000, Shape::Random);
+              break;
+          }
+          const std::vector<int32_t> a = exact_record(la_limbs, la), b = exact_record(lb_limbs, lb);
+          std::vector<int32_t> ab(n + 2, kPattern32), ba(n + 2, kPattern32);
+          exact_mul_school(a.data(), b.data(), ab.data(), scratch.data());
+          ASSERT_TRUE(is_product(ab.data(), a.data(), b.data()));
+          exact_mul_school(b.data(), a.data(), ba.data(), scratch.data());
+          ASSERT_TRUE(is_product(ba.data(), b.data(), a.data()));
+        }
+      }
+    }
+  }
+  run_tier(cpu_tier_best());
+}
+
+TEST(ExactMulSchool, DestinationMayBeEitherFactorOnEveryTier) {
+  // Each path reads both factors before it writes a limb: dst = a and dst = b
+  // give the product written elsewhere, at each path's lengths.
+  const uint64_t seed = 0x6b78010;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  const std::pair<int, int> sizes[] = {{3, 5}, {5, 3}, {4, 5}, {8, 8}, {1, 15}, {15, 1}, {9, 8},
+                                       {16, 17}, {40, 9}, {9, 40}, {74, 75}, {148, 1}, {1, 148}};
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    run_tier(tier);
+    for (auto [la, lb] : sizes) {
+      SCOPED_TRACE(testing::Message() << "la " << la << " lb " << lb);
+      const int room = la + lb;
+      const std::vector<int32_t> a = exact_record(make_limbs(rng, la, 100000, Shape::Random), room);
+      const std::vector<int32_t> b = exact_record(make_limbs(rng, lb, 100000, Shape::Nines), room);
+      std::vector<int32_t> in_a = a, in_b = b;
+      exact_mul_school(in_a.data(), b.data(), in_a.data(), scratch.data());
+      exact_mul_school(a.data(), in_b.data(), in_b.data(), scratch.data());
+      EXPECT_TRUE(is_product(in_a.data(), a.data(), b.data()));
+      EXPECT_TRUE(is_product(in_b.data(), a.data(), b.data()));
+    }
+  }
+  run_tier(cpu_tier_best());
+}
+
 TEST(ExactMul, AllThreeMembersGiveTheSameProduct) {
   // Each member called directly on the operands exact_mul hands it.
   const uint64_t seed = 0x6b78007;
@@ -240,8 +331,23 @@ TEST(ExactMul, ScratchFootprintShowsPathAndLength) {
     const size_t n = e.la + e.lb, total = scratch.size() * sizeof(double);
     switch (e.path) {
       case School:
-        EXPECT_FALSE(scratch_untouched(scratch, 8 * n, 8 * n + 8));
-        EXPECT_TRUE(scratch_untouched(scratch, 8 * (n + 1), total));
+        // On the best tier (above); then on each tier: the portable columns
+        // are doubles 0 ... n, the wide ones stay in registers.
+        for (CpuTier tier : machine_tiers()) {
+          SCOPED_TRACE(cpu_tier_name(tier));
+          run_tier(tier);
+          std::vector<double>& again = dirty_scratch();
+          std::fill(dst.begin(), dst.end(), kPattern32);
+          exact_mul(a.data(), b.data(), dst.data(), again.data());
+          EXPECT_TRUE(is_product(dst.data(), a.data(), b.data()));
+          if (tier == CPU_TIER_PORTABLE) {
+            EXPECT_FALSE(scratch_untouched(again, 8 * n, 8 * n + 8));
+            EXPECT_TRUE(scratch_untouched(again, 8 * (n + 1), total));
+          } else {
+            EXPECT_TRUE(scratch_untouched(again, 0, total));
+          }
+        }
+        run_tier(cpu_tier_best());
         break;
       case One:
         EXPECT_FALSE(scratch_untouched(scratch, 8 * (2 * e.N + 3), 8 * (2 * e.N + 4)));

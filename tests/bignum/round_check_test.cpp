@@ -6,9 +6,10 @@
 //
 // The step and the runs are tried on values set by hand.  Each product member
 // is tried on a real transform whose backward result is disturbed at one
-// chosen place: this executable is linked with --wrap for real_dft, and the
-// wrapper below adds delta * N/2 (delta after scaling) to one value of one
-// backward transform.  A disturbance of 0.3 either way must stop the product,
+// chosen place: this executable is linked with --wrap for real_dft and the
+// convolutions of fft/real_conv.h (each of which ends in one backward
+// transform), and the wrappers below add delta * N/2 (delta after scaling) to
+// one value of one backward transform.  A disturbance of 0.3 either way must stop the product,
 // one of 0.2 must leave it exactly as it was.
 
 #include <gtest/gtest.h>
@@ -26,11 +27,15 @@
 #include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"
+#include "fft/real_conv.h"
 #include "tests/support/oracle.h"
 
-// The wrapped symbol is the mangled name of void real_dft(int, int, double*).
-static_assert(std::is_same_v<decltype(&real_dft), void (*)(int, int, double*)>,
-              "the --wrap option in tests/bignum/CMakeLists.txt names real_dft(int, int, double*)");
+// The wrapped symbols are the mangled names of these declarations.
+static_assert(std::is_same_v<decltype(&real_dft), void (*)(int, int, double*)> &&
+                  std::is_same_v<decltype(&real_conv_mul), void (*)(int, double*, double*)> &&
+                  std::is_same_v<decltype(&real_conv_mul_spectrum), void (*)(int, double*, const double*)> &&
+                  std::is_same_v<decltype(&real_conv_square), void (*)(int, double*)>,
+              "the --wrap options of KXPI_WRAP_REAL_DFT in tests/CMakeLists.txt name these functions");
 
 namespace {
 
@@ -49,12 +54,32 @@ void arm(int call, int index, double delta) {
   g_backward_calls = 0;
 }
 
+// After a backward transform of n doubles into a.
+void disturb_backward(int n, double* a) {
+  if (++g_backward_calls == g_disturbance.call) a[g_disturbance.index] += g_disturbance.delta * (n / 2);
+}
+
 }  // namespace
 
 extern "C" void __real__Z8real_dftiiPd(int n, int sign, double* a);
 extern "C" void __wrap__Z8real_dftiiPd(int n, int sign, double* a) {
   __real__Z8real_dftiiPd(n, sign, a);
-  if (sign < 0 && ++g_backward_calls == g_disturbance.call) a[g_disturbance.index] += g_disturbance.delta * (n / 2);
+  if (sign < 0) disturb_backward(n, a);
+}
+extern "C" void __real__Z13real_conv_muliPdS_(int n, double* a, double* b);
+extern "C" void __wrap__Z13real_conv_muliPdS_(int n, double* a, double* b) {
+  __real__Z13real_conv_muliPdS_(n, a, b);
+  disturb_backward(n, a);
+}
+extern "C" void __real__Z22real_conv_mul_spectrumiPdPKd(int n, double* a, const double* s);
+extern "C" void __wrap__Z22real_conv_mul_spectrumiPdPKd(int n, double* a, const double* s) {
+  __real__Z22real_conv_mul_spectrumiPdPKd(n, a, s);
+  disturb_backward(n, a);
+}
+extern "C" void __real__Z16real_conv_squareiPd(int n, double* a);
+extern "C" void __wrap__Z16real_conv_squareiPd(int n, double* a) {
+  __real__Z16real_conv_squareiPd(n, a);
+  disturb_backward(n, a);
 }
 
 namespace {

@@ -66,6 +66,10 @@ ChildRun run_kxpi(const std::filesystem::path& dir, const RunOptions& o = {}) {
   const std::filesystem::path out_path = dir.parent_path() / (dir.filename().string() + ".stdout");
   const std::filesystem::path err_path = dir.parent_path() / (dir.filename().string() + ".stderr");
   std::vector<char*> argv;
+#ifdef KXPI_EMULATOR
+  // A cross build: the program is started through the emulator that runs this test.
+  argv.push_back(const_cast<char*>(KXPI_EMULATOR));
+#endif
   argv.push_back(const_cast<char*>(o.binary));
   for (const std::string& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -92,7 +96,7 @@ ChildRun run_kxpi(const std::filesystem::path& dir, const RunOptions& o = {}) {
       struct rlimit lim = {o.fsize_limit, o.fsize_limit};
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(103);
     }
-    execv(o.binary, argv.data());
+    execv(argv[0], argv.data());
     _exit(104);
   }
   int st = 0;
@@ -175,6 +179,9 @@ TEST_F(WholeRun, MemoryPeak) {
 #ifndef __linux__
   GTEST_SKIP() << "ru_maxrss is in KB on Linux only: the peak is not checked here";
 #endif
+#ifdef KXPI_EMULATOR
+  GTEST_SKIP() << "under an emulator ru_maxrss is the emulator's peak, not the program's";
+#endif
   const ChildRun r = run_kxpi(dir_);
   ASSERT_EQ(r.status, 0);
   RecordProperty("peak_resident_kb", std::to_string(r.maxrss_kb));
@@ -213,10 +220,10 @@ ChildRun run_leaving_the_file_alone(const std::filesystem::path& dir, const std:
 // Nothing computed: far below the resident memory of a run, which touches the
 // 8 MB number area, the 8 MB FFT scratch and two 0.5 MB result vectors.
 void expect_nothing_computed(const ChildRun& r) {
-#if defined(__linux__) && !defined(KXPI_SANITIZED_RUN)
+#if defined(__linux__) && !defined(KXPI_SANITIZED_RUN) && !defined(KXPI_EMULATOR)
   EXPECT_LT(r.maxrss_kb, 10L * 1024) << "the work areas were touched";
 #else
-  (void)r;  // ru_maxrss is in KB on Linux only, and means nothing under the sanitizers
+  (void)r;  // ru_maxrss is in KB on Linux only, and means nothing under the sanitizers or an emulator
 #endif
 }
 
@@ -318,6 +325,9 @@ TEST_F(WholeRun, FileCannotBeWritten) {
 TEST_F(WholeRun, MemoryRefused) {
 #ifndef __linux__
   GTEST_SKIP() << "RLIMIT_AS is enforced on Linux only";
+#endif
+#ifdef KXPI_EMULATOR
+  GTEST_SKIP() << "under an emulator RLIMIT_AS limits the emulator's address space, not the program's";
 #endif
   rlim_t limit = 0;
   for (rlim_t mb = 4; mb <= 256; mb++) {

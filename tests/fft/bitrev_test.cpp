@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Bit-reversal permutations against a bit-by-bit reversal, on values that
-// name their own index so that every move is visible.
+// Bit-reversal permutations of every tier against a bit-by-bit reversal, on
+// values that name their own index so that every move is visible.  The
+// permutations only move values, so every tier must match exactly.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "fft/cpu_tier.h"
 #include "fft/fft_internal.h"
+#include "fft/params_portable.h"
+#ifdef KXPI_TIER_AVX2
+#include "fft/params_avx2.h"
+#endif
 #include "tests/fft/fft_reference.h"
 
 namespace {
@@ -35,18 +42,40 @@ void expect_permutation(const double* out, const std::vector<double>& in, int co
 unsigned rev_of(unsigned p, int bits) { return ref_rev(p, bits); }
 unsigned rev_of_neg(unsigned p, int bits) { return ref_rev(((1u << bits) - p) & ((1u << bits) - 1), bits); }
 
+struct GeneralCase {
+  const char* name;
+  void (*fn)(int, double*);
+  bool conj;
+};
+
+// Every routine of every tier this machine runs, at every size from the
+// smallest up to four times the largest size at which either walk changes
+// shape: both sides of each switch between walks (kWideMoves, kTiledMoves)
+// and of the middles of the tile walk, which it drops from n =
+// kTileMiddleSpan^2 (odd middle) and 2 kTileMiddleSpan^2 (even) on; odd and
+// even log2 n throughout.  n = 64 (b = 5, odd, one middle bit) and 128 (b =
+// 6, even, two) are the smallest of each shape of the field enumeration; the
+// tile walk starts above kWideMoves (avx2) and at kTiledMoves (portable).
 TEST(Bitrev, GeneralMatchesBitReversal) {
-  // n = 64 (b = 5, odd, one middle bit) and 128 (b = 6, even, two) are the
-  // smallest of each shape; larger sizes widen the low and high fields.
-  for (int n = 64; n <= 1 << 20; n *= 2) {
-    SCOPED_TRACE(testing::Message() << "n " << n);
+  std::vector<GeneralCase> cases = {{"bitrev_swap", bitrev_swap, false}, {"bitrev_swap_conj", bitrev_swap_conj, true}};
+  long long widest = std::max<long long>(kTiledMoves, 2LL * kTileMiddleSpan * kTileMiddleSpan);
+#ifdef KXPI_TIER_AVX2
+  if (cpu_tier_best() == CPU_TIER_AVX2) {
+    cases.push_back({"bitrev_swap_avx2", bitrev_swap_avx2, false});
+    cases.push_back({"bitrev_swap_conj_avx2", bitrev_swap_conj_avx2, true});
+  }
+  widest = std::max<long long>(widest, kWideMoves);
+#endif
+  const int largest = static_cast<int>(std::max<long long>(1 << 20, 4 * widest));
+  for (int n = 64; n <= largest; n *= 2) {
     const int bits = ref_log2(n / 2);
     const std::vector<double> in = indexed(n);
-    for (bool conj : {false, true}) {
+    for (const GeneralCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " n " << n);
       Guarded g(in);
-      (conj ? bitrev_swap_conj : bitrev_swap)(n, g.data());
+      c.fn(n, g.data());
       ASSERT_TRUE(g.guards_intact());
-      expect_permutation(g.data(), in, n / 2, rev_of, bits, conj);
+      expect_permutation(g.data(), in, n / 2, rev_of, bits, c.conj);
     }
   }
 }

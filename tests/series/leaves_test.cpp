@@ -136,7 +136,7 @@ TEST(DividePairsSmall, RandomListsAgainstGmp) {
   const unsigned seed = 20240611;
   SCOPED_TRACE(seed);
   std::mt19937 rng(seed);
-  for (int divisor : {3, 35, 143, 7429, 899, 32767, 32768, 99999}) {  // 2^15: the two quotient forms
+  for (int divisor : {1, 2, 3, 35, 143, 7429, 899, 32767, 32768, 65536, 99999}) {  // 2^j: M = 2^63 + 1
     for (bool in_place : {true, false}) {
       SCOPED_TRACE(divisor);
       const int k = 12;  // 6 nodes
@@ -188,15 +188,15 @@ TEST(DividePairsSmall, RandomListsAgainstGmp) {
 }
 
 // One denominator of 3000 limbs per divisor, around the divisors of the series
-// and on either side of 2^15, where the quotient changes form: a wrong
-// reciprocal or shift shows on some of the 3000 steps.
+// and on either side of powers of two, where the shift of the reciprocal
+// changes: a wrong reciprocal or shift shows on some of the 1500 steps.
 TEST(DividePairsSmall, LongDenominatorsAgainstGmp) {
   const unsigned seed = 20240612;
   SCOPED_TRACE(seed);
   std::mt19937 rng(seed);
   mpz_t q, b;
   mpz_inits(q, b, nullptr);
-  for (int divisor : {3, 7429, 29999, 32767, 32768, 65537, 99999}) {
+  for (int divisor : {1, 3, 7429, 29999, 32767, 32768, 65536, 65537, 99999}) {
     SCOPED_TRACE(divisor);
     mpz_set_ui(q, 1 + rng() % 99999);
     for (int j = 1; j < 3000; j++) {
@@ -272,6 +272,11 @@ TEST(Ipow, PowersOfTen) {
   } cases[] = {{10, 0, 1}, {10, 1, 10}, {10, 4, 10000}, {10, 7, 10000000}, {10, 9, 1000000000},
                {10, -1, 1}, {10, -5, 1}, {3, 5, 243}, {2, 30, 1 << 30}};
   for (const auto& c : cases) EXPECT_EQ(ipow(c.base, c.e), c.want) << c.base << "^" << c.e;
+  // Every power of ten that fits 32 bits, and the bases beside 10 around it.
+  int64_t p = 1;
+  for (int e = 0; e <= 9; ++e, p *= 10) EXPECT_EQ(ipow(10, e), p) << "10^" << e;
+  EXPECT_EQ(ipow(9, 9), 387420489);
+  EXPECT_EQ(ipow(11, 8), 214358881);
 }
 
 }  // namespace

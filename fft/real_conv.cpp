@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+// Convolutions through the real DFT with one pass between the complex
+// transforms (fft/real_conv.h), and the portable product passes.
+//
+// real_dft's forward transform is the complex transform followed by the
+// forward pair pass (and the fold of the two real ends), its backward one the
+// unfold, the backward pair pass and the complex transform.  A convolution
+// therefore runs, between its complex transforms, a forward pair pass on each
+// operand, the pointwise product and the backward pair pass.  The product
+// passes (the last section of fft/pair_pass_body.h) do these pair by pair, on
+// the twiddles of the pair passes' own walk, so every value sees the same
+// operations:
+//
+//   separate:  cfft a | cfft b | post a | post b | a *= b | pre a | cfft^-1 a
+//   here:      cfft a | cfft b | (post a, post b, a *= b, pre a) per pair | cfft^-1 a
+//
+// The pass reads a and b once and writes a once, where the separate passes
+// read five arrays and write four.
+
+#include "fft/real_conv.h"
+
+#include <cassert>
+#include <cstdint>
+
+#include "fft/complex2.h"
+#include "fft/cpu_tier.h"
+#include "fft/fft.h"
+#include "fft/fft_internal.h"
+#include "fft/pair_pass_body.h"
+
+namespace {
+
+template <RealConvKind kind>
+void conv_pass(int n, double* a, const double* b) {
+  assert(n >= 2 && (n & (n - 1)) == 0);
+  real_conv_ends<kind>(n, a, b);
+  if (n < 8) return;
+  real_pair_walk(n, [a, b, n](int k, double wr, double wi) __attribute__((always_inline)) {
+    real_conv_pair<kind>(a, b, 2 * k, n - 2 * k, wr, wi);
+  });
+}
+
+// A convolution on one code path: its complex transforms and product pass;
+// bt is b where b is a complex transform still to be formed, else null.
+template <void (*cfwd)(int, double*), void (*pass)(int, double*, const double*), void (*cbwd)(int, double*)>
+void conv_on(int n, double* a, double* bt, const double* b) {
+  if (n >= 4) {
+    cfwd(n, a);
+    if (bt) cfwd(n, bt);
+  }
+  pass(n, a, b);
+  if (n >= 4) cbwd(n, a);
+}
+
+void square_pass(int n, double* a, const double*) { real_conv_pass_square(n, a); }
+#ifdef KXPI_TIER_AVX2
+void square_pass_avx2(int n, double* a, const double*) { real_conv_pass_square_avx2(n, a); }
+#endif
+
+template <RealConvKind kind>
+void conv(int n, double* a, double* bt, const double* b) {
+  assert(n >= 2 && n <= REAL_DFT_MAX && (n & (n - 1)) == 0);
+  switch (cpu_tier()) {
+#ifdef KXPI_TIER_AVX2
+    case CPU_TIER_AVX2:
+      if constexpr (kind == REAL_CONV_TRANSFORM)
+        conv_on<cfft_forward_avx2, real_conv_pass_mul_avx2, cfft_backward_avx2>(n, a, bt, b);
+      else if constexpr (kind == REAL_CONV_SPECTRUM)
+        conv_on<cfft_forward_avx2, real_conv_pass_mul_spectrum_avx2, cfft_backward_avx2>(n, a, bt, b);
+      else
+        conv_on<cfft_forward_avx2, square_pass_avx2, cfft_backward_avx2>(n, a, bt, b);
+      return;
+#endif
+    default:
+      if constexpr (kind == REAL_CONV_TRANSFORM)
+        conv_on<cfft_forward, real_conv_pass_mul, cfft_backward>(n, a, bt, b);
+      else if constexpr (kind == REAL_CONV_SPECTRUM)
+        conv_on<cfft_forward, real_conv_pass_mul_spectrum, cfft_backward>(n, a, bt, b);
+      else
+        conv_on<cfft_forward, square_pass, cfft_backward>(n, a, bt, b);
+  }
+}
+
+[[maybe_unused]] bool apart(const double* a, const double* b, int n) {
+  const uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+  return x + sizeof(double) * n <= y || y + sizeof(double) * n <= x;
+}
+
+}  // namespace
+
+void real_conv_pass_mul(int n, double* a, const double* b) { conv_pass<REAL_CONV_TRANSFORM>(n, a, b); }
+void real_conv_pass_mul_spectrum(int n, double* a, const double* s) { conv_pass<REAL_CONV_SPECTRUM>(n, a, s); }
+void real_conv_pass_square(int n, double* a) { conv_pass<REAL_CONV_SQUARE>(n, a, nullptr); }
+
+void real_conv_mul(int n, double* a, double* b) {
+  assert(apart(a, b, n));
+  conv<REAL_CONV_TRANSFORM>(n, a, b, b);
+}
+
+void real_conv_mul_spectrum(int n, double* a, const double* s) {
+  assert(apart(a, s, n));
+  conv<REAL_CONV_SPECTRUM>(n, a, nullptr, s);
+}
+
+void real_conv_square(int n, double* a) { conv<REAL_CONV_SQUARE>(n, a, nullptr, nullptr); }
