@@ -54,6 +54,16 @@ template <class V>
 static inline V cx_i_sub(V d, V a) {
   return cx_mul_i(d) - a;
 }
+// a - conj b and a + conj b, the same way (exact sign changes and a sum here,
+// one fused multiply-add by +-1 in the wide vocabulary).
+template <class V>
+static inline V cx_sub_conj(V a, V b) {
+  return a - cx_conj(b);
+}
+template <class V>
+static inline V cx_add_conj(V a, V b) {
+  return a + cx_conj(b);
+}
 
 // Two values of one-value registers a, b as one register of V (a first); only
 // the wide vocabulary (fft/complex4.h) defines it.

@@ -89,6 +89,20 @@ static inline C4 cx_i_sub(C4 d, C4 a) {
   return (C4)_mm256_fmsub_pd((__m256d)cx_swap(d), _mm256_setr_pd(-1, 1, -1, 1), (__m256d)a);
 }
 
+// a - conj b = a + b (-1, 1),  a + conj b = a + b (1, -1): one fused multiply-add each.
+static inline C2 cx_sub_conj(C2 a, C2 b) {
+  return (C2)_mm_fmadd_pd((__m128d)b, _mm_setr_pd(-1, 1), (__m128d)a);
+}
+static inline C4 cx_sub_conj(C4 a, C4 b) {
+  return (C4)_mm256_fmadd_pd((__m256d)b, _mm256_setr_pd(-1, 1, -1, 1), (__m256d)a);
+}
+static inline C2 cx_add_conj(C2 a, C2 b) {
+  return (C2)_mm_fmadd_pd((__m128d)b, _mm_setr_pd(1, -1), (__m128d)a);
+}
+static inline C4 cx_add_conj(C4 a, C4 b) {
+  return (C4)_mm256_fmadd_pd((__m256d)b, _mm256_setr_pd(1, -1, 1, -1), (__m256d)a);
+}
+
 // Recurrence step x + swap(y) s, one rounding per lane.
 template <>
 inline C2 cx_advance<C4>(C2 x, C2 y, C2 s) {

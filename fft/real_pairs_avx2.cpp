@@ -16,23 +16,6 @@
 
 namespace {
 
-// ---- Pair step ----
-
-// Pairs k - 1 and k (doubles p = 2k-2 .. 2k+1) and their mirrors (q = n-2k ..
-// n-2k+3, the two values in the other order) with the twiddles of both as
-// (lo, hi) = ((wr, wr), (wi, wi)) per value: real_pair2 of fft/pair_pass_body.h
-// with its conjugations folded into fused multiply-adds by +-1, which round
-// once as the sums they replace:
-//   x = zp - conj zq = zp + (-1, 1) zq,  y = w x,  zp - y,  zq + conj y = zq + (1, -1) y.
-static inline void pair_step(double* a, int p, int q, C4 lo, C4 hi) {
-  const __m256d conj_sign = _mm256_setr_pd(1, -1, 1, -1), neg_re = _mm256_setr_pd(-1, 1, -1, 1);
-  const C4 zp = cx_load_as<C4>(a + p), zq = cx_reverse(cx_load_as<C4>(a + q));
-  const C4 x = (C4)_mm256_fmadd_pd((__m256d)zq, neg_re, (__m256d)zp);
-  const C4 y = (C4)_mm256_fmaddsub_pd((__m256d)x, (__m256d)lo, (__m256d)(cx_swap(x) * hi));
-  cx_store(a + p, zp - y);
-  cx_store(a + q, cx_reverse((C4)_mm256_fmadd_pd((__m256d)y, conj_sign, (__m256d)zq)));
-}
-
 // ---- Twiddle walk of the wide passes ----
 //
 // The pairs k - 1 and k of a step share one register, and so do their
@@ -140,11 +123,7 @@ inline void wide_pair_walk(int n, Pair2 pair2, Pair1 pair1) {
 template <bool backward>
 void wide_pair_pass(int n, double* a) {
   wide_pair_walk<backward>(
-      n,
-      [a](int p, int q, C4 w) __attribute__((always_inline)) {
-        pair_step(a, p, q, __builtin_shufflevector(w, w, 0, 0, 2, 2),
-                  __builtin_shufflevector(w, w, 1, 1, 3, 3));
-      },
+      n, [a](int p, int q, C4 w) __attribute__((always_inline)) { real_pair2<C4>(a, p, q, cx_factor(w)); },
       [a](int p, int q, double wr, double wi) { real_pair(a, p, q, wr, wi); });
 }
 
