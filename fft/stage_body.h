@@ -133,6 +133,14 @@ static inline CxFactor<V> factor_of(C2 a, C2 b) {
     return cx_factor(cx_pack_as<V>(a, b));
 }
 
+// The factor of two values w0, w1 (factor_of<V>(w0, w1)) made the factor of
+// w1, w0: the halves of its registers exchanged, one lane move each instead
+// of building it afresh (wide registers only).
+template <class V>
+static inline CxFactor<V> factor_reversed(const CxFactor<V>& f) {
+  return {cx_reverse(f.lo), cx_reverse(f.hi), cx_reverse(f.nlo), cx_reverse(f.nhi)};
+}
+
 // ---- Factor runs ----
 //
 // The factors of a stage come in runs of indices K+1 ... K+R (stage_run); each
@@ -320,9 +328,9 @@ static inline void stage_plain_runs(int s, double* x, double c1, double s1) {
         plain_bfly_mirrored<C2, conj>(x + 2 * k, x + 2 * (q - k), d, fd1, fd3, fd1, fd3);
         plain_bfly_mirrored<C2, conj>(x + 2 * k + 2, x + 2 * (q - k - 1), d, fe1, fe3, fe1, fe3);
       } else {
-        plain_bfly_mirrored<V, conj>(x + 2 * k, x + 2 * (q - k - 1), d, factor_of<V>(f1.xd, xe1),
-                                     factor_of<V>(f3.xd, xe3), factor_of<V>(xe1, f1.xd),
-                                     factor_of<V>(xe3, f3.xd));
+        const CxFactor<V> g1 = factor_of<V>(f1.xd, xe1), g3 = factor_of<V>(f3.xd, xe3);
+        plain_bfly_mirrored<V, conj>(x + 2 * k, x + 2 * (q - k - 1), d, g1, g3, factor_reversed(g1),
+                                     factor_reversed(g3));
       }
       seq_advance_d<V, based>(f1, xe1, step1);
       seq_advance_d<V, based>(f3, xe3, step3);
@@ -393,9 +401,10 @@ static inline void stage_shifted_runs(int s, double* x, double c1, double s1) {
         shifted_bfly_mirrored<C2>(x + 2 * k, x + 2 * (q - k), d, fd, fd);
         shifted_bfly_mirrored<C2>(x + 2 * k + 2, x + 2 * (q - k - 1), d, fe, fe);
       } else {
-        shifted_bfly_mirrored<V>(x + 2 * k, x + 2 * (q - k - 1), d,
-                                 shifted_factors<V>(du, dv, du3, dv3, eu, ev, eu3, ev3),
-                                 shifted_factors<V>(eu, ev, eu3, ev3, du, dv, du3, dv3));
+        const ShiftedFactors<V> g = shifted_factors<V>(du, dv, du3, dv3, eu, ev, eu3, ev3);
+        shifted_bfly_mirrored<V>(
+            x + 2 * k, x + 2 * (q - k - 1), d, g,
+            {factor_reversed(g.u), factor_reversed(g.v), factor_reversed(g.u3), factor_reversed(g.v3)});
       }
       seq_advance_d<V, based>(fu, eu, step1);
       seq_advance_d<V, based>(fv, ev, step1);
