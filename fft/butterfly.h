@@ -30,6 +30,10 @@ constexpr double kCos5_32 = 0.881921264348355;    // cos(5 pi/32)
 constexpr double kSin5_32 = 0.47139673682599764;  // sin(5 pi/32)
 constexpr double kCos7_32 = 0.773010453362737;    // cos(7 pi/32)
 constexpr double kSin7_32 = 0.6343932841636455;   // sin(7 pi/32)
+constexpr double kCos64 = 0.9987954562051724;     // cos(pi/64)
+constexpr double kSin64 = 0.049067674327418015;   // sin(pi/64)
+constexpr double kCos128 = 0.9996988186962042;    // cos(pi/128)
+constexpr double kSin128 = 0.024541228522912288;  // sin(pi/128)
 
 // v w = v lo + swap(v) nhi;   v (i conj w) = v (wi + i wr) = v hi + swap(v) nlo.
 template <class V>
@@ -43,40 +47,41 @@ static inline V cx_mul_i_conj(V v, const CxFactor<V>& f) {
 // omega v = (v + i v) sqrt(1/2);  omega^3 v = (i v - v) sqrt(1/2);  omega = e^{i pi/4}.
 template <class V>
 static inline V cx_mul_omega(V v) {
-  return (v + cx_mul_i(v)) * kSqrtHalf;
+  return cx_add_i(v, v) * kSqrtHalf;
 }
 template <class V>
 static inline V cx_mul_omega3(V v) {
-  return (cx_mul_i(v) - v) * kSqrtHalf;
+  return cx_i_sub(v, v) * kSqrtHalf;
 }
 
-// Plain radix-4 sums of z0..z3: a = (z0 + z2, z0 - z2, z1 + z3, i (z1 - z3)).
+// Plain radix-4 sums of z0..z3: a = (z0 + z2, z0 - z2, z1 + z3, z1 - z3); the
+// butterfly goes on with a1 +- i a3 (cx_add_i, cx_sub_i).
 template <class V>
 static inline void plain_sums(V z0, V z1, V z2, V z3, V* a) {
   a[0] = z0 + z2;
   a[1] = z0 - z2;
   a[2] = z1 + z3;
-  a[3] = cx_mul_i(z1 - z3);
+  a[3] = z1 - z3;
 }
-// Plain butterfly before its factors, from the sums a above: y = (a0 + a2, a0 - a2, a1 + a3, a1 - a3).
+// Plain butterfly before its factors, from the sums a above:
+// y = (a0 + a2, a0 - a2, a1 + i a3, a1 - i a3).
 template <class V>
 static inline void plain_bfly(V z0, V z1, V z2, V z3, V* y) {
   V a[4];
   plain_sums(z0, z1, z2, z3, a);
   y[0] = a[0] + a[2];
   y[1] = a[0] - a[2];
-  y[2] = a[1] + a[3];
-  y[3] = a[1] - a[3];
+  y[2] = cx_add_i(a[1], a[3]);
+  y[3] = cx_sub_i(a[1], a[3]);
 }
 
 // Shifted radix-4 sums: b = (z0 + i z2, z0 - i z2, z1 + i z3, z1 - i z3).
 template <class V>
 static inline void shifted_sums(V z0, V z1, V z2, V z3, V* b) {
-  V iz2 = cx_mul_i(z2), iz3 = cx_mul_i(z3);
-  b[0] = z0 + iz2;
-  b[1] = z0 - iz2;
-  b[2] = z1 + iz3;
-  b[3] = z1 - iz3;
+  b[0] = cx_add_i(z0, z2);
+  b[1] = cx_sub_i(z0, z2);
+  b[2] = cx_add_i(z1, z3);
+  b[3] = cx_sub_i(z1, z3);
 }
 // Shifted butterfly with factors U, V, U3, V3:
 // y = (b0 U + b2 V, b0 U - b2 V, b1 U3 + b3 V3, b1 U3 - b3 V3).

@@ -14,18 +14,32 @@
 // conjugate and its permutation writes the conjugate.  The two kernel-only
 // sizes instead read the forward result at the negated index (L - j) mod L.
 
+#include "fft/block_stage_body.h"
 #include "fft/cfft_walk.h"
 #include "fft/fft_internal.h"
-#include "fft/leaf_stage_body.h"
 #include "fft/leaf_stages.h"
 
 #include <cassert>
 
 namespace {
 
+// The stages with literal factors, one copy of each size.
+template <int s, bool conj>
+__attribute__((noinline)) void literal_plain(double* a) {
+  literal_stage_plain<C2, s, conj>(a);
+}
+template <int s>
+__attribute__((noinline)) void literal_shifted(double* a) {
+  literal_stage_shifted<C2, s>(a);
+}
+
 // The portable routines the walk of fft/cfft_walk.h calls; the wide walk is
 // in fft/cfft_avx2.cpp.
 struct Portable {
+  // The largest stage with literal factors the walk runs.  The one of 256
+  // doubles, written out for one value per register, takes 7 to 9 KB of code
+  // and made the 2^8 transform 9% slower than the recurrence stage.
+  static constexpr int kLiteralMax = 128;
   static void stage_plain(int s, double* a) { cfft_stage_plain(s, a); }
   static void stage_plain_conj(int s, double* a) { cfft_stage_plain_conj(s, a); }
   static void stage_shifted(int s, double* a) { cfft_stage_shifted(s, a); }
@@ -33,10 +47,14 @@ struct Portable {
   static void stage_shifted_at(int s, double* a, double c, double sn) {
     cfft_stage_shifted_at(s, a, c, sn);
   }
-  static void leaf_stage_plain64(double* a) { cfft_leaf_stage_plain(64, a); }
-  static void leaf_stage_shifted64(double* a) { cfft_leaf_stage_shifted(64, a); }
-  static void leaf_stage_plain128(double* a) { cfft_leaf_stage_plain(128, a); }
-  static void leaf_stage_shifted128(double* a) { cfft_leaf_stage_shifted(128, a); }
+  template <int s, bool conj = false>
+  static void leaf_stage_plain(double* a) {
+    literal_plain<s, conj>(a);
+  }
+  template <int s>
+  static void leaf_stage_shifted(double* a) {
+    literal_shifted<s>(a);
+  }
   static void swap(int n, double* a) { bitrev_swap(n, a); }
   static void swap_conj(int n, double* a) { bitrev_swap_conj(n, a); }
   static void kernel16_plain(double* a) { cfft_kernel16_plain(a); }
@@ -54,17 +72,6 @@ void cfft_leaf(int m, int kind, double* a) { leaf<Portable>(m, kind, a); }
 
 void cfft_leaf_small(int m, double* a) { leaf_small<Portable>(m, a); }
 
-void cfft_leaf_stage_plain(int s, double* a) {
-  assert(s == 64 || s == 128);
-  if (s == 128)
-    leaf_stage_plain128_body<C2>(a);
-  else
-    leaf_stage_plain64_body<C2>(a);
-}
-void cfft_leaf_stage_shifted(int s, double* a) {
-  assert(s == 64 || s == 128);
-  if (s == 128)
-    leaf_stage_shifted128_body<C2>(a);
-  else
-    leaf_stage_shifted64_body<C2>(a);
-}
+void cfft_leaf_stage_plain(int s, double* a) { literal_stage<Portable>(1, s, a); }
+void cfft_leaf_stage_plain_conj(int s, double* a) { literal_stage<Portable, true>(1, s, a); }
+void cfft_leaf_stage_shifted(int s, double* a) { literal_stage<Portable>(0, s, a); }

@@ -5,10 +5,10 @@
 
 #include "fft/complex4.h"  // the wide vocabulary, before every body
 
+#include "fft/block_stage_body.h"
 #include "fft/cfft_walk.h"
 #include "fft/fft_internal.h"
-#include "fft/kernel_body.h"
-#include "fft/leaf_stage_body.h"
+#include "fft/kernel_wide_body.h"
 #include "fft/leaf_stages.h"
 #include "fft/stage_body.h"
 
@@ -16,7 +16,18 @@
 
 namespace {
 
+// The stages with literal factors, one copy of each size.
+template <int s, bool conj>
+__attribute__((noinline)) void literal_plain(double* a) {
+  literal_stage_plain<C4, s, conj>(a);
+}
+template <int s>
+__attribute__((noinline)) void literal_shifted(double* a) {
+  literal_stage_shifted<C4, s>(a);
+}
+
 struct Avx2 {
+  static constexpr int kLiteralMax = 256;  // the largest stage with literal factors the walk runs
   static void stage_plain(int s, double* a) {
     double c1, s1;
     stage_first_factor(s, false, &c1, &s1);
@@ -38,16 +49,20 @@ struct Avx2 {
   static void stage_shifted_at(int s, double* a, double c, double sn) {
     stage_shifted_body<C4>(s, a, c, sn);
   }
-  static void leaf_stage_plain64(double* a) { cfft_leaf_stage_plain_avx2(64, a); }
-  static void leaf_stage_shifted64(double* a) { cfft_leaf_stage_shifted_avx2(64, a); }
-  static void leaf_stage_plain128(double* a) { cfft_leaf_stage_plain_avx2(128, a); }
-  static void leaf_stage_shifted128(double* a) { cfft_leaf_stage_shifted_avx2(128, a); }
+  template <int s, bool conj = false>
+  static void leaf_stage_plain(double* a) {
+    literal_plain<s, conj>(a);
+  }
+  template <int s>
+  static void leaf_stage_shifted(double* a) {
+    literal_shifted<s>(a);
+  }
   static void swap(int n, double* a) { bitrev_swap_avx2(n, a); }
   static void swap_conj(int n, double* a) { bitrev_swap_conj_avx2(n, a); }
-  static void kernel16_plain(double* a) { kernel16_plain_body(a); }
-  static void kernel16_shifted(double* a) { kernel16_shifted_body(a); }
-  static void kernel8_plain(double* a) { kernel8_plain_body(a); }
-  static void kernel8_shifted(double* a) { kernel8_shifted_body(a); }
+  static void kernel16_plain(double* a) { kernel16_plain_wide(a); }
+  static void kernel16_shifted(double* a) { kernel16_shifted_wide(a); }
+  static void kernel8_plain(double* a) { kernel8_plain_wide(a); }
+  static void kernel8_shifted(double* a) { kernel8_shifted_wide(a); }
 };
 
 }  // namespace
@@ -55,17 +70,6 @@ struct Avx2 {
 void cfft_forward_avx2(int n, double* a) { forward<Avx2>(n, a); }
 void cfft_backward_avx2(int n, double* a) { backward<Avx2>(n, a); }
 
-void cfft_leaf_stage_plain_avx2(int s, double* a) {
-  assert(s == 64 || s == 128);
-  if (s == 128)
-    leaf_stage_plain128_body<C4>(a);
-  else
-    leaf_stage_plain64_body<C4>(a);
-}
-void cfft_leaf_stage_shifted_avx2(int s, double* a) {
-  assert(s == 64 || s == 128);
-  if (s == 128)
-    leaf_stage_shifted128_body<C4>(a);
-  else
-    leaf_stage_shifted64_body<C4>(a);
-}
+void cfft_leaf_stage_plain_avx2(int s, double* a) { literal_stage<Avx2>(1, s, a); }
+void cfft_leaf_stage_plain_conj_avx2(int s, double* a) { literal_stage<Avx2, true>(1, s, a); }
+void cfft_leaf_stage_shifted_avx2(int s, double* a) { literal_stage<Avx2>(0, s, a); }

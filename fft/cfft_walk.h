@@ -12,6 +12,33 @@
 #include "fft/fft.h"
 #include "fft/fft_internal.h"
 
+// ---- Stages with literal factors ----
+
+// The stage of s = 64, 128 or (where P::kLiteralMax allows) 256 doubles with
+// literal factors (P::leaf_stage_*): kind 1 plain, 0 shifted; conj: the
+// conjugating plain one.
+template <class P, bool conj = false>
+static void literal_stage(int kind, int s, double* a) {
+  assert((s == 64 || s == 128 || s == 256) && s <= P::kLiteralMax && (kind == 1 || !conj));
+  if (kind == 0) {
+    if constexpr (P::kLiteralMax >= 256) {
+      if (s == 256) return P::template leaf_stage_shifted<256>(a);
+    }
+    if (s == 128)
+      P::template leaf_stage_shifted<128>(a);
+    else
+      P::template leaf_stage_shifted<64>(a);
+  } else {
+    if constexpr (P::kLiteralMax >= 256) {
+      if (s == 256) return P::template leaf_stage_plain<256, conj>(a);
+    }
+    if (s == 128)
+      P::template leaf_stage_plain<128, conj>(a);
+    else
+      P::template leaf_stage_plain<64, conj>(a);
+  }
+}
+
 // ---- Leaf blocks ----
 
 // The four quarters of a leaf, each a stage of m/4 doubles and four kernels
@@ -24,8 +51,8 @@ static void leaf_sized(int kind, double* a) {
   constexpr int s = m / 4, b = m / 16;
   auto kplain = [](double* p) { m == 512 ? P::kernel16_plain(p) : P::kernel8_plain(p); };
   auto kshifted = [](double* p) { m == 512 ? P::kernel16_shifted(p) : P::kernel8_shifted(p); };
-  auto plain = [](double* p) { m == 512 ? P::leaf_stage_plain128(p) : P::leaf_stage_plain64(p); };
-  auto shifted = [](double* p) { m == 512 ? P::leaf_stage_shifted128(p) : P::leaf_stage_shifted64(p); };
+  auto plain = [](double* p) { P::template leaf_stage_plain<s>(p); };
+  auto shifted = [](double* p) { P::template leaf_stage_shifted<s>(p); };
   plain(a);
   kplain(a);
   kshifted(a + b);
@@ -80,9 +107,10 @@ static void leaf_small(int m, double* a) {
 
 // ---- Tree walk over the leaf blocks ----
 
-// First factors of the tree's stages, both kinds, for the block sizes
-// m 4^i from the leaf size m up to n/4: found once per transform, as every
-// block of one size and kind has the same.
+// First factors of the tree's recurrence stages, both kinds, for the block
+// sizes m 4^i from the leaf size m up to n/4 (from 4 m where blocks of the
+// leaf size have their stages with literal factors): found once per
+// transform, as every block of one size and kind has the same.
 // Stage sizes m 4^i < n <= REAL_DFT_MAX with m >= 256: i <= 10.
 constexpr int kTreeSizes = 11;
 static_assert((256LL << (2 * kTreeSizes)) >= (long long)REAL_DFT_MAX, "a stage size of the tree has no slot");
@@ -90,17 +118,20 @@ struct TreeFactors {
   double c[2][kTreeSizes], s[2][kTreeSizes];  // [kind][i]: kind 1 plain, 0 shifted
 };
 
+template <class P>
 static inline void tree_factors(int n, int m, TreeFactors* f) {
   assert(n <= REAL_DFT_MAX);
-  for (int i = 0, s = m; s < n; ++i, s *= 4)
+  const int i0 = m <= P::kLiteralMax ? 1 : 0;
+  for (int i = i0, s = m << (2 * i0); s < n; ++i, s *= 4)
     for (int kind = 0; kind < 2; ++kind) cfft_stage_first_factor(s, kind, &f->c[kind][i], &f->s[kind][i]);
 }
 
 // Counted from the end, the quarters of a block owe plain, shifted, plain for
 // k mod 4 = 1, 2, 3; the last one (k mod 4 = 0) owes its parent's kind, found
 // by climbing while k is a multiple of 4.  Blocks of 128 doubles or fewer are
-// left to the leaf.  f: the stages' first factors (tree_factors), or null to
-// find them per stage.
+// left to the leaf; a block of the leaf size 256 gets its stage with literal
+// factors where P has that stage (P::kLiteralMax).  f: the recurrence stages'
+// first factors (tree_factors), or null to find them per stage.
 template <class P>
 static int tree_prepare(int m, int j, int k, double* a, const TreeFactors* f = nullptr) {
   assert((m == 512 || m == 256) && j >= m && k > 0);
@@ -113,7 +144,9 @@ static int tree_prepare(int m, int j, int k, double* a, const TreeFactors* f = n
   const int kind = k % 2 == 1 ? 1 : 0;
   for (int s = s0, i = i0; s > 128; s /= 4, --i) {
     assert(j >= s && i < kTreeSizes);
-    if (f == nullptr && kind == 1)
+    if (s <= P::kLiteralMax)
+      literal_stage<P>(kind, s, a + j - s);
+    else if (f == nullptr && kind == 1)
       P::stage_plain(s, a + j - s);
     else if (f == nullptr)
       P::stage_shifted(s, a + j - s);
@@ -135,9 +168,13 @@ static void tree(int n, double* a) {
     ++levels;
   }
   TreeFactors tf;
-  tree_factors(n, m, &tf);
-  for (int i = levels - 1, s = n / 4; i >= 0; --i, s /= 4)
-    P::stage_plain_at(s, a + n - s, tf.c[1][i], tf.s[1][i]);
+  tree_factors<P>(n, m, &tf);
+  for (int i = levels - 1, s = n / 4; i >= 0; --i, s /= 4) {
+    if (s <= P::kLiteralMax)
+      literal_stage<P>(1, s, a + n - s);
+    else
+      P::stage_plain_at(s, a + n - s, tf.c[1][i], tf.s[1][i]);
+  }
   leaf<P>(m, 1, a + n - m);
   int k = 0;
   for (int j = n - m; j > 0; j -= m) {
@@ -157,11 +194,14 @@ static void forward(int n, double* a) {
     tree<P>(n, a);
     P::swap(n, a);
   } else if (n > 128) {
-    P::stage_plain(n, a);
+    if (n > P::kLiteralMax)
+      P::stage_plain(n, a);
+    else
+      literal_stage<P>(1, n, a);
     leaf<P>(n, 1, a);
     P::swap(n, a);
   } else if (n > 32) {
-    P::stage_plain(n, a);
+    literal_stage<P>(1, n, a);
     leaf_small<P>(n, a);
     P::swap(n, a);
   } else if (n == 32) {
@@ -185,11 +225,14 @@ static void backward(int n, double* a) {
     tree<P>(n, a);
     P::swap_conj(n, a);
   } else if (n > 128) {
-    P::stage_plain_conj(n, a);
+    if (n > P::kLiteralMax)
+      P::stage_plain_conj(n, a);
+    else
+      literal_stage<P, true>(1, n, a);
     leaf<P>(n, 1, a);
     P::swap_conj(n, a);
   } else if (n > 32) {
-    P::stage_plain_conj(n, a);
+    literal_stage<P, true>(1, n, a);
     leaf_small<P>(n, a);
     P::swap_conj(n, a);
   } else if (n == 32) {

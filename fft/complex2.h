@@ -38,6 +38,33 @@ static inline C2 cx_conj(C2 a) { return (C2)((C2Bits)a ^ C2Bits{0, kSignBit}); }
 // i a = (-im, re), exact
 static inline C2 cx_mul_i(C2 a) { return (C2)((C2Bits)cx_swap(a) ^ C2Bits{kSignBit, 0}); }
 
+// a + i d, a - i d and i d - a, for any vector type V of this vocabulary:
+// here the sums of a and i d, exact sign and lane moves; the wide vocabulary
+// (fft/complex4.h) does each as one fused multiply-add by +-1, which rounds
+// once, as the sum does.
+template <class V>
+static inline V cx_add_i(V a, V d) {
+  return a + cx_mul_i(d);
+}
+template <class V>
+static inline V cx_sub_i(V a, V d) {
+  return a - cx_mul_i(d);
+}
+template <class V>
+static inline V cx_i_sub(V d, V a) {
+  return cx_mul_i(d) - a;
+}
+// a - conj b and a + conj b, the same way (exact sign changes and a sum here,
+// one fused multiply-add by +-1 in the wide vocabulary).
+template <class V>
+static inline V cx_sub_conj(V a, V b) {
+  return a - cx_conj(b);
+}
+template <class V>
+static inline V cx_add_conj(V a, V b) {
+  return a + cx_conj(b);
+}
+
 // Two values of one-value registers a, b as one register of V (a first); only
 // the wide vocabulary (fft/complex4.h) defines it.
 template <class V>

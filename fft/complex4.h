@@ -68,6 +68,41 @@ static inline C2 cx_mul_i_conj(C2 v, const CxFactor<C2>& f) {
 static inline C4 cx_mul_i_conj(C4 v, const CxFactor<C4>& f) {
   return (C4)_mm256_fmaddsub_pd((__m256d)v, (__m256d)f.hi, (__m256d)(cx_swap(v) * f.lo));
 }
+// a + i d = a + swap(d) (-1, 1),  a - i d = a + swap(d) (1, -1),  i d - a = swap(d) (-1, 1) - a:
+// one fused multiply-add each, exact but for the one rounding of the sum.
+static inline C2 cx_add_i(C2 a, C2 d) {
+  return (C2)_mm_fmadd_pd((__m128d)cx_swap(d), _mm_setr_pd(-1, 1), (__m128d)a);
+}
+static inline C4 cx_add_i(C4 a, C4 d) {
+  return (C4)_mm256_fmadd_pd((__m256d)cx_swap(d), _mm256_setr_pd(-1, 1, -1, 1), (__m256d)a);
+}
+static inline C2 cx_sub_i(C2 a, C2 d) {
+  return (C2)_mm_fmadd_pd((__m128d)cx_swap(d), _mm_setr_pd(1, -1), (__m128d)a);
+}
+static inline C4 cx_sub_i(C4 a, C4 d) {
+  return (C4)_mm256_fmadd_pd((__m256d)cx_swap(d), _mm256_setr_pd(1, -1, 1, -1), (__m256d)a);
+}
+static inline C2 cx_i_sub(C2 d, C2 a) {
+  return (C2)_mm_fmsub_pd((__m128d)cx_swap(d), _mm_setr_pd(-1, 1), (__m128d)a);
+}
+static inline C4 cx_i_sub(C4 d, C4 a) {
+  return (C4)_mm256_fmsub_pd((__m256d)cx_swap(d), _mm256_setr_pd(-1, 1, -1, 1), (__m256d)a);
+}
+
+// a - conj b = a + b (-1, 1),  a + conj b = a + b (1, -1): one fused multiply-add each.
+static inline C2 cx_sub_conj(C2 a, C2 b) {
+  return (C2)_mm_fmadd_pd((__m128d)b, _mm_setr_pd(-1, 1), (__m128d)a);
+}
+static inline C4 cx_sub_conj(C4 a, C4 b) {
+  return (C4)_mm256_fmadd_pd((__m256d)b, _mm256_setr_pd(-1, 1, -1, 1), (__m256d)a);
+}
+static inline C2 cx_add_conj(C2 a, C2 b) {
+  return (C2)_mm_fmadd_pd((__m128d)b, _mm_setr_pd(1, -1), (__m128d)a);
+}
+static inline C4 cx_add_conj(C4 a, C4 b) {
+  return (C4)_mm256_fmadd_pd((__m256d)b, _mm256_setr_pd(1, -1, 1, -1), (__m256d)a);
+}
+
 // Recurrence step x + swap(y) s, one rounding per lane.
 template <>
 inline C2 cx_advance<C4>(C2 x, C2 y, C2 s) {

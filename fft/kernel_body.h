@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The 16- and 8-point kernels, written once.  Private to fft/: fft/kernels.cpp
-// builds them for the portable path and fft/kernels_avx2.cpp for AVX2 (the
-// same one-value-per-register code in VEX encoding, its products by the
-// literal factors fused there, so the results agree to rounding).
+// The 16- and 8-point kernels, one complex value per register.  Private to
+// fft/: fft/kernels.cpp builds them for the portable path; the avx2 tier's
+// kernels (fft/kernel_wide_body.h) do the same operations two values to a
+// register, their products by the literal factors fused, so the results
+// agree to rounding.
 //
 // They are one split-radix step written out (the same
 // butterflies as the split stages, with literal factors) followed by 4- or
@@ -48,9 +49,8 @@ static inline void plain2(double* o, C2 y0, C2 y1) {
 
 // o[0..3] = (y0 + i y1, y0 - i y1).
 static inline void shifted2(double* o, C2 y0, C2 y1) {
-  C2 iy1 = cx_mul_i(y1);
-  cx_store(o, y0 + iy1);
-  cx_store(o + 2, y0 - iy1);
+  cx_store(o, cx_add_i(y0, y1));
+  cx_store(o + 2, cx_sub_i(y0, y1));
 }
 
 // ---- 16 points ----
@@ -82,12 +82,12 @@ static inline void kernel16_shifted_body(double* a) {
   C2 x12 = cx_load(a + 24), x13 = cx_load(a + 26), x14 = cx_load(a + 28), x15 = cx_load(a + 30);
   C2 y0[4], y1[4], y2[4], y3[4];
   shifted_bfly_one(x0, x4, x8, x12, y0);
-  shifted_bfly(x1, x5, x9, x13, lit(kCos16, kSin16), lit(kSin3_16, kCos3_16),
-               lit(kCos3_16, kSin3_16), lit(-kCos16, kSin16), y1);
-  shifted_bfly(x2, x6, x10, x14,
-               lit(kCos8, kSin8), lit(kSin8, kCos8), lit(kSin8, kCos8), lit(-kCos8, -kSin8), y2);
-  shifted_bfly(x3, x7, x11, x15, lit(kCos3_16, kSin3_16), lit(kSin16, kCos16),
-               lit(-kSin16, kCos16), lit(-kSin3_16, -kCos3_16), y3);
+  shifted_bfly(x1, x5, x9, x13, lit(kCos16, kSin16), lit(kSin3_16, kCos3_16), lit(kCos3_16, kSin3_16),
+               lit(-kCos16, kSin16), y1);
+  shifted_bfly(x2, x6, x10, x14, lit(kCos8, kSin8), lit(kSin8, kCos8), lit(kSin8, kCos8), lit(-kCos8, -kSin8),
+               y2);
+  shifted_bfly(x3, x7, x11, x15, lit(kCos3_16, kSin3_16), lit(kSin16, kCos16), lit(-kSin16, kCos16),
+               lit(-kSin3_16, -kCos3_16), y3);
   plain4(a, y0[0], y1[0], y2[0], y3[0]);
   shifted4(a + 8, y0[1], y1[1], y2[1], y3[1]);
   plain4(a + 16, y0[2], y1[2], y2[2], y3[2]);
@@ -104,8 +104,8 @@ static inline void kernel8_plain_body(double* a) {
   plain_bfly(x1, x3, x5, x7, y1);
   plain2(a, y0[0], y1[0]);
   shifted2(a + 4, y0[1], y1[1]);
-  plain2(a + 8, y0[2], cx_mul_omega(y1[2]));     // index 1 of quarter 2: w = omega
-  plain2(a + 12, y0[3], cx_mul_omega3(y1[3]));   // index 1 of quarter 3: w^3 = omega^3
+  plain2(a + 8, y0[2], cx_mul_omega(y1[2]));    // index 1 of quarter 2: w = omega
+  plain2(a + 12, y0[3], cx_mul_omega3(y1[3]));  // index 1 of quarter 3: w^3 = omega^3
 }
 
 static inline void kernel8_shifted_body(double* a) {
@@ -113,11 +113,10 @@ static inline void kernel8_shifted_body(double* a) {
   C2 x4 = cx_load(a + 8), x5 = cx_load(a + 10), x6 = cx_load(a + 12), x7 = cx_load(a + 14);
   C2 y0[4], y1[4];
   shifted_bfly_one(x0, x2, x4, x6, y0);
-  shifted_bfly(x1, x3, x5, x7,
-               lit(kCos8, kSin8), lit(kSin8, kCos8), lit(kSin8, kCos8), lit(-kCos8, -kSin8), y1);
+  shifted_bfly(x1, x3, x5, x7, lit(kCos8, kSin8), lit(kSin8, kCos8), lit(kSin8, kCos8), lit(-kCos8, -kSin8),
+               y1);
   plain2(a, y0[0], y1[0]);
   shifted2(a + 4, y0[1], y1[1]);
   plain2(a + 8, y0[2], y1[2]);
   shifted2(a + 12, y0[3], y1[3]);
 }
-

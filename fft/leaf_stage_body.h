@@ -17,10 +17,9 @@
 #include "fft/complex2.h"
 
 // The double nearest each value named, beside fft/butterfly.h's cos and sin
-// of pi/8, pi/16, 3 pi/16: every power of e^{i pi/64} is one of them, or
-// kSqrtHalf, with its parts exchanged or negated.
-constexpr double kCos64 = 0.9987954562051724;     // cos(pi/64)
-constexpr double kSin64 = 0.049067674327418015;   // sin(pi/64)
+// of pi/8, pi/16, 3 pi/16, the multiples of pi/32 and pi/64 itself: every
+// power of e^{i pi/64} is one of them, or kSqrtHalf, with its parts exchanged
+// or negated.
 constexpr double kCos3_64 = 0.989176509964781;    // cos(3 pi/64)
 constexpr double kSin3_64 = 0.14673047445536175;  // sin(3 pi/64)
 constexpr double kCos5_64 = 0.970031253194544;    // cos(5 pi/64)
@@ -52,27 +51,28 @@ __attribute__((always_inline)) static inline CxFactor<V> leaf_factor(C2 a, C2 b)
 
 // Plain butterflies at p = x + 2k (one or two indices per V) with factors
 // w1 = w^k, w3 = w^3k:  x[k], x[k+q] = a0 +- a2;  x[k+2q], x[k+3q] = (a1 +- i a3) w1, w3.
-template <class V>
+// conj: of the conjugates of the values read.
+template <class V, bool conj = false>
 __attribute__((always_inline)) static inline void leaf_plain_at(double* p, int d, const CxFactor<V>& w1,
                                                                 const CxFactor<V>& w3) {
   V z[4], a[4];
-  for (int t = 0; t < 4; ++t) z[t] = cx_load_as<V>(p + t * d);
+  for (int t = 0; t < 4; ++t) z[t] = conj ? cx_conj(cx_load_as<V>(p + t * d)) : cx_load_as<V>(p + t * d);
   plain_sums(z[0], z[1], z[2], z[3], a);
   cx_store(p, a[0] + a[2]);
   cx_store(p + d, a[0] - a[2]);
-  cx_store(p + 2 * d, cx_mul(a[1] + a[3], w1));
-  cx_store(p + 3 * d, cx_mul(a[1] - a[3], w3));
+  cx_store(p + 2 * d, cx_mul(cx_add_i(a[1], a[3]), w1));
+  cx_store(p + 3 * d, cx_mul(cx_sub_i(a[1], a[3]), w3));
 }
 
 // Indices k and k+1 at p = x + 2k: factors (w1a, w3a) of k, (w1b, w3b) of k+1.
-template <class V>
+template <class V, bool conj = false>
 __attribute__((always_inline)) static inline void leaf_plain_pair(double* p, int d, C2 w1a, C2 w3a, C2 w1b,
                                                                   C2 w3b) {
   if constexpr (sizeof(V) == sizeof(C2)) {
-    leaf_plain_at<C2>(p, d, cx_factor(w1a), cx_factor(w3a));
-    leaf_plain_at<C2>(p + 2, d, cx_factor(w1b), cx_factor(w3b));
+    leaf_plain_at<C2, conj>(p, d, cx_factor(w1a), cx_factor(w3a));
+    leaf_plain_at<C2, conj>(p + 2, d, cx_factor(w1b), cx_factor(w3b));
   } else {
-    leaf_plain_at<V>(p, d, leaf_factor<V>(w1a, w1b), leaf_factor<V>(w3a, w3b));
+    leaf_plain_at<V, conj>(p, d, leaf_factor<V>(w1a, w1b), leaf_factor<V>(w3a, w3b));
   }
 }
 
@@ -109,16 +109,16 @@ __attribute__((always_inline)) static inline void leaf_shifted_pair(double* p, i
 // M = 64: w = e^{2 i pi/64}, u = e^{i pi/64}):  w^k, w^3k;  u^k, omega u^k =
 // u^k e^{16 i pi/64}, u^3k, omega^3 u^3k = u^3k e^{48 i pi/64}.  Factors 1 multiply exactly.
 
-// Plain stage of 64 doubles: w = e^{i pi/16}.
-template <class V>
+// Plain stage of 64 doubles (conj: of the conjugated block): w = e^{i pi/16}.
+template <class V, bool conj = false>
 static inline void leaf_stage_plain64_body(double* x) {
-  leaf_plain_pair<V>(x + 0, 16, C2{1, 0}, C2{1, 0}, C2{kCos16, kSin16}, C2{kCos3_16, kSin3_16});
-  leaf_plain_pair<V>(x + 4, 16, C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kCos3_16, kSin3_16},
-                     C2{-kSin16, kCos16});
-  leaf_plain_pair<V>(x + 8, 16, C2{kSqrtHalf, kSqrtHalf}, C2{-kSqrtHalf, kSqrtHalf}, C2{kSin3_16, kCos3_16},
-                     C2{-kCos16, kSin16});
-  leaf_plain_pair<V>(x + 12, 16, C2{kSin8, kCos8}, C2{-kCos8, -kSin8}, C2{kSin16, kCos16},
-                     C2{-kSin3_16, -kCos3_16});
+  leaf_plain_pair<V, conj>(x + 0, 16, C2{1, 0}, C2{1, 0}, C2{kCos16, kSin16}, C2{kCos3_16, kSin3_16});
+  leaf_plain_pair<V, conj>(x + 4, 16, C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kCos3_16, kSin3_16},
+                           C2{-kSin16, kCos16});
+  leaf_plain_pair<V, conj>(x + 8, 16, C2{kSqrtHalf, kSqrtHalf}, C2{-kSqrtHalf, kSqrtHalf},
+                           C2{kSin3_16, kCos3_16}, C2{-kCos16, kSin16});
+  leaf_plain_pair<V, conj>(x + 12, 16, C2{kSin8, kCos8}, C2{-kCos8, -kSin8}, C2{kSin16, kCos16},
+                           C2{-kSin3_16, -kCos3_16});
 }
 
 // Shifted stage of 64 doubles: u = e^{i pi/32}.
@@ -138,24 +138,24 @@ static inline void leaf_stage_shifted64_body(double* x) {
                        C2{-kSin5_32, kCos5_32}, C2{-kSin3_32, -kCos3_32});
 }
 
-// Plain stage of 128 doubles: w = e^{i pi/32}.
-template <class V>
+// Plain stage of 128 doubles (conj: of the conjugated block): w = e^{i pi/32}.
+template <class V, bool conj = false>
 static inline void leaf_stage_plain128_body(double* x) {
-  leaf_plain_pair<V>(x + 0, 32, C2{1, 0}, C2{1, 0}, C2{kCos32, kSin32}, C2{kCos3_32, kSin3_32});
-  leaf_plain_pair<V>(x + 4, 32, C2{kCos16, kSin16}, C2{kCos3_16, kSin3_16}, C2{kCos3_32, kSin3_32},
-                     C2{kSin7_32, kCos7_32});
-  leaf_plain_pair<V>(x + 8, 32, C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kCos5_32, kSin5_32},
-                     C2{kSin32, kCos32});
-  leaf_plain_pair<V>(x + 12, 32, C2{kCos3_16, kSin3_16}, C2{-kSin16, kCos16}, C2{kCos7_32, kSin7_32},
-                     C2{-kSin5_32, kCos5_32});
-  leaf_plain_pair<V>(x + 16, 32, C2{kSqrtHalf, kSqrtHalf}, C2{-kSqrtHalf, kSqrtHalf}, C2{kSin7_32, kCos7_32},
-                     C2{-kCos5_32, kSin5_32});
-  leaf_plain_pair<V>(x + 20, 32, C2{kSin3_16, kCos3_16}, C2{-kCos16, kSin16}, C2{kSin5_32, kCos5_32},
-                     C2{-kCos32, -kSin32});
-  leaf_plain_pair<V>(x + 24, 32, C2{kSin8, kCos8}, C2{-kCos8, -kSin8}, C2{kSin3_32, kCos3_32},
-                     C2{-kCos7_32, -kSin7_32});
-  leaf_plain_pair<V>(x + 28, 32, C2{kSin16, kCos16}, C2{-kSin3_16, -kCos3_16}, C2{kSin32, kCos32},
-                     C2{-kSin3_32, -kCos3_32});
+  leaf_plain_pair<V, conj>(x + 0, 32, C2{1, 0}, C2{1, 0}, C2{kCos32, kSin32}, C2{kCos3_32, kSin3_32});
+  leaf_plain_pair<V, conj>(x + 4, 32, C2{kCos16, kSin16}, C2{kCos3_16, kSin3_16}, C2{kCos3_32, kSin3_32},
+                           C2{kSin7_32, kCos7_32});
+  leaf_plain_pair<V, conj>(x + 8, 32, C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kCos5_32, kSin5_32},
+                           C2{kSin32, kCos32});
+  leaf_plain_pair<V, conj>(x + 12, 32, C2{kCos3_16, kSin3_16}, C2{-kSin16, kCos16}, C2{kCos7_32, kSin7_32},
+                           C2{-kSin5_32, kCos5_32});
+  leaf_plain_pair<V, conj>(x + 16, 32, C2{kSqrtHalf, kSqrtHalf}, C2{-kSqrtHalf, kSqrtHalf},
+                           C2{kSin7_32, kCos7_32}, C2{-kCos5_32, kSin5_32});
+  leaf_plain_pair<V, conj>(x + 20, 32, C2{kSin3_16, kCos3_16}, C2{-kCos16, kSin16}, C2{kSin5_32, kCos5_32},
+                           C2{-kCos32, -kSin32});
+  leaf_plain_pair<V, conj>(x + 24, 32, C2{kSin8, kCos8}, C2{-kCos8, -kSin8}, C2{kSin3_32, kCos3_32},
+                           C2{-kCos7_32, -kSin7_32});
+  leaf_plain_pair<V, conj>(x + 28, 32, C2{kSin16, kCos16}, C2{-kSin3_16, -kCos3_16}, C2{kSin32, kCos32},
+                           C2{-kSin3_32, -kCos3_32});
 }
 
 // Shifted stage of 128 doubles: u = e^{i pi/64}.

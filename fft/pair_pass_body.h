@@ -23,9 +23,9 @@
 // their mirrors in the same order; x = zp - conj zq, y = w x, zp -= y, zq += conj y.
 template <class V>
 static inline void real_pair_turn(V* zp, V* zq, const CxFactor<V>& w) {
-  const V y = cx_mul(*zp - cx_conj(*zq), w);
+  const V y = cx_mul(cx_sub_conj(*zp, *zq), w);
   *zp = *zp - y;
-  *zq = *zq + cx_conj(y);
+  *zq = cx_add_conj(*zq, y);
 }
 
 // Pair k at p = 2k and its mirror at q = n - 2k with twiddle (wr, wi):

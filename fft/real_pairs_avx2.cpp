@@ -34,6 +34,12 @@ namespace {
 // operands is the negated one).  Restarts from the library every 128 pairs, as
 // in the portable walk (so no register is advanced more than 64 times).
 //
+// Each step waits for the last one's register (a lane swap and a fused
+// multiply-add, 5 cycles or so), about as long as the step's own work takes,
+// so two consecutive blocks go side by side, one step of each per loop turn,
+// as in the portable walk: the same twiddles and pairs, two independent
+// chains.  The second block is never longer than the first.
+//
 // pair2(p, q, W) is called for the registers of pairs k - 1, k at p = 2k - 2
 // and their mirrors at q = n - 2k, W = (w(k-1), w(k)) (conjugated backward);
 // pair1(p, q, wr, wi) for pair 1 at the end.  n >= 8.
@@ -53,32 +59,64 @@ inline void wide_pair_walk(int n, Pair2 pair2, Pair1 pair1) {
   // r(K) (rr, ri) turned by an angle with (cos - 1, sin) = (c, s), less r(K).
   auto turn = [&](double rr, double ri, double c, double s) { return cx(rr * c - ri * s, rr * s + ri * c); };
   // Block from K: base R = r(K); prev = (r(K), r(K+1)) - R, cur = (r(K-2), r(K-1)) - R.
-  int kb = n / 4;
-  double rr = -0.5, ri = 0;
-  for (;;) {
+  struct Run {
+    C4 wbase, kc, prev, cur;
+  };
+  auto start = [&](int kb) {
+    double rr = -0.5, ri = 0;  // r(n/4)
+    if (kb != n / 4) {
+      const C2 t = sincos_pi(2.0 * kb / n);  // angle 2 pi K/n
+      rr = -0.5 * t[1];
+      ri = 0.5 * t[0];
+    }
     const C2 r0 = cx(rr, ri);
     const C4 base = cx_pack_as<C4>(r0, r0);
-    const C4 wbase = base + half;
-    const C4 kc = cx_swap(base) * step;
-    C4 prev = cx_pack_as<C4>(C2{0, 0}, turn(rr, ri, cm, s1));
-    C4 cur = cx_pack_as<C4>(turn(rr, ri, c2m, -s2), turn(rr, ri, cm, -s1));
-    const int kend = kb - 128 > 2 ? kb - 128 : 2;
-    for (int k = kb - 1; k - 1 >= kend; k -= 2) {
-      pair2(2 * k - 2, n - 2 * k, wbase + cur);
-      const C4 next = (C4)_mm256_fmadd_pd((__m256d)cx_swap(cur), (__m256d)step, (__m256d)(prev + kc));
-      prev = cur;
-      cur = next;
+    return Run{base + half, cx_swap(base) * step, cx_pack_as<C4>(C2{0, 0}, turn(rr, ri, cm, s1)),
+               cx_pack_as<C4>(turn(rr, ri, c2m, -s2), turn(rr, ri, cm, -s1))};
+  };
+  // The step at k with W = wbase + cur; then the registers move two pairs on.
+  auto step_at = [&](Run & r, int k) __attribute__((always_inline)) {
+    pair2(2 * k - 2, n - 2 * k, r.wbase + r.cur);
+    const C4 next = (C4)_mm256_fmadd_pd((__m256d)cx_swap(r.cur), (__m256d)step, (__m256d)(r.prev + r.kc));
+    r.prev = r.cur;
+    r.cur = next;
+  };
+  // A block's steps from k down while k - 1 >= kend, two a turn (so the
+  // registers need no moves between steps).
+  auto steps_from = [&](Run & r, int k, int kend) __attribute__((always_inline)) {
+    for (; k - 3 >= kend; k -= 4) {
+      step_at(r, k);
+      step_at(r, k - 2);
     }
+    if (k - 1 >= kend) step_at(r, k);
+  };
+  // After a block's last step, cur = (r(0), r(1)) - R: pair 1 with the high value.
+  auto last_pair = [&](const Run& r) {
+    const C4 w = r.wbase + r.cur;
+    pair1(2, n - 2, w[2], w[3]);
+  };
+  int kb = n / 4;
+  for (;;) {
+    const int kend = kb - 128 > 2 ? kb - 128 : 2;
+    Run ra = start(kb);
     if (kend == 2) {
-      // cur = (r(0), r(1)) - R: pair 1 with the high value.
-      const C4 w = wbase + cur;
-      pair1(2, n - 2, w[2], w[3]);
+      steps_from(ra, kb - 1, kend);
+      last_pair(ra);
       return;
     }
-    kb = kend;
-    const C2 t = sincos_pi(2.0 * kb / n);  // angle 2 pi K/n
-    rr = -0.5 * t[1];
-    ri = 0.5 * t[0];
+    const int kend2 = kend - 128 > 2 ? kend - 128 : 2;
+    Run rb = start(kend);
+    int k = kb - 1, k2 = kend - 1;
+    for (; k2 - 1 >= kend2; k -= 2, k2 -= 2) {
+      step_at(ra, k);
+      step_at(rb, k2);
+    }
+    steps_from(ra, k, kend);
+    if (kend2 == 2) {
+      last_pair(rb);
+      return;
+    }
+    kb = kend2;
   }
 }
 
@@ -116,7 +154,9 @@ void wide_conv_pass(int n, double* a, const double* b) {
 
 }  // namespace
 
-void real_conv_pass_mul_avx2(int n, double* a, const double* b) { wide_conv_pass<REAL_CONV_TRANSFORM>(n, a, b); }
+void real_conv_pass_mul_avx2(int n, double* a, const double* b) {
+  wide_conv_pass<REAL_CONV_TRANSFORM>(n, a, b);
+}
 void real_conv_pass_mul_spectrum_avx2(int n, double* a, const double* s) {
   wide_conv_pass<REAL_CONV_SPECTRUM>(n, a, s);
 }

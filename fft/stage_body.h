@@ -66,14 +66,14 @@ static inline void plain_bfly_mirrored(double* pk, double* pm, int d, const CxFa
   plain_sums(z[0], z[1], z[2], z[3], a);
   cx_store(pk, a[0] + a[2]);
   cx_store(pk + d, a[0] - a[2]);
-  cx_store(pk + 2 * d, cx_mul(a[1] + a[3], w1));
-  cx_store(pk + 3 * d, cx_mul(a[1] - a[3], w3));
+  cx_store(pk + 2 * d, cx_mul(cx_add_i(a[1], a[3]), w1));
+  cx_store(pk + 3 * d, cx_mul(cx_sub_i(a[1], a[3]), w3));
   load4<V, conj>(pm, d, z);
   plain_sums(z[0], z[1], z[2], z[3], a);
   cx_store(pm, a[0] + a[2]);
   cx_store(pm + d, a[0] - a[2]);
-  cx_store(pm + 2 * d, cx_mul_i_conj(a[1] + a[3], m1));
-  cx_store(pm + 3 * d, cx_mul_i_conj(a[3] - a[1], m3));
+  cx_store(pm + 2 * d, cx_mul_i_conj(cx_add_i(a[1], a[3]), m1));
+  cx_store(pm + 3 * d, cx_mul_i_conj(cx_i_sub(a[3], a[1]), m3));
 }
 
 // Shifted factors of one index (or of two consecutive ones): U = u^k,
@@ -131,6 +131,14 @@ static inline CxFactor<V> factor_of(C2 a, C2 b) {
     return cx_factor(a);
   else
     return cx_factor(cx_pack_as<V>(a, b));
+}
+
+// The factor of two values w0, w1 (factor_of<V>(w0, w1)) made the factor of
+// w1, w0: the halves of its registers exchanged, one lane move each instead
+// of building it afresh (wide registers only).
+template <class V>
+static inline CxFactor<V> factor_reversed(const CxFactor<V>& f) {
+  return {cx_reverse(f.lo), cx_reverse(f.hi), cx_reverse(f.nlo), cx_reverse(f.nhi)};
 }
 
 // ---- Factor runs ----
@@ -271,9 +279,21 @@ static inline void shifted_restart(int kb, int l8, double unit, C2* u, C2* v, C2
 // e g, e = (pi/2)/(s/4) for a plain stage, (pi/2)/(s/2) for a shifted one:
 // e g = pi r with r = g * stage_angle_unit(s, shifted), exact.
 static inline double stage_angle_unit(int s, bool shifted) { return shifted ? 1.0 / s : 2.0 / s; }
-// The first factor (c1, s1) = (cos 2e, sin 2e): one index step.
+// The first factor (c1, s1) = (cos 2e, sin 2e): one index step, at the angle
+// pi/(s/4) (plain) or pi/(s/2) (shifted); the literals of fft/butterfly.h,
+// the same values correctly rounded, where the angle is pi/32, pi/64 or
+// pi/128.
 static inline void stage_first_factor(int s, bool shifted, double* c1, double* s1) {
-  const C2 w = sincos_pi(2 * stage_angle_unit(s, shifted));
+  const int m = shifted ? s / 2 : s / 4;  // the angle is pi/m
+  C2 w;
+  if (m == 32)
+    w = C2{kCos32, kSin32};
+  else if (m == 64)
+    w = C2{kCos64, kSin64};
+  else if (m == 128)
+    w = C2{kCos128, kSin128};
+  else
+    w = sincos_pi(2 * stage_angle_unit(s, shifted));
   *c1 = w[0];
   *s1 = w[1];
 }
@@ -308,9 +328,9 @@ static inline void stage_plain_runs(int s, double* x, double c1, double s1) {
         plain_bfly_mirrored<C2, conj>(x + 2 * k, x + 2 * (q - k), d, fd1, fd3, fd1, fd3);
         plain_bfly_mirrored<C2, conj>(x + 2 * k + 2, x + 2 * (q - k - 1), d, fe1, fe3, fe1, fe3);
       } else {
-        plain_bfly_mirrored<V, conj>(x + 2 * k, x + 2 * (q - k - 1), d, factor_of<V>(f1.xd, xe1),
-                                     factor_of<V>(f3.xd, xe3), factor_of<V>(xe1, f1.xd),
-                                     factor_of<V>(xe3, f3.xd));
+        const CxFactor<V> g1 = factor_of<V>(f1.xd, xe1), g3 = factor_of<V>(f3.xd, xe3);
+        plain_bfly_mirrored<V, conj>(x + 2 * k, x + 2 * (q - k - 1), d, g1, g3, factor_reversed(g1),
+                                     factor_reversed(g3));
       }
       seq_advance_d<V, based>(f1, xe1, step1);
       seq_advance_d<V, based>(f3, xe3, step3);
@@ -381,9 +401,10 @@ static inline void stage_shifted_runs(int s, double* x, double c1, double s1) {
         shifted_bfly_mirrored<C2>(x + 2 * k, x + 2 * (q - k), d, fd, fd);
         shifted_bfly_mirrored<C2>(x + 2 * k + 2, x + 2 * (q - k - 1), d, fe, fe);
       } else {
-        shifted_bfly_mirrored<V>(x + 2 * k, x + 2 * (q - k - 1), d,
-                                 shifted_factors<V>(du, dv, du3, dv3, eu, ev, eu3, ev3),
-                                 shifted_factors<V>(eu, ev, eu3, ev3, du, dv, du3, dv3));
+        const ShiftedFactors<V> g = shifted_factors<V>(du, dv, du3, dv3, eu, ev, eu3, ev3);
+        shifted_bfly_mirrored<V>(
+            x + 2 * k, x + 2 * (q - k - 1), d, g,
+            {factor_reversed(g.u), factor_reversed(g.v), factor_reversed(g.u3), factor_reversed(g.v3)});
       }
       seq_advance_d<V, based>(fu, eu, step1);
       seq_advance_d<V, based>(fv, ev, step1);

@@ -2,7 +2,7 @@
 // Accuracy table of real_dft against FFTW's double transforms, both measured
 // against FFTW's quad-precision transforms (bench/fft/quad_reference.*).
 //
-// For each size n = 2^10 ... 2^19 doubles and each direction: random inputs
+// For each size n = 2^7 ... 2^19 doubles and each direction: random inputs
 // uniform in [-1, 1) (fixed seed, printed), the error of every output double
 // against the quad reference, and the relative rms error
 //
@@ -103,17 +103,20 @@ int main(int argc, char** argv) {
   std::printf("paths: portable%s\n", have_wide ? ", wide (AVX2+FMA)" : " (no wide path on this CPU)");
   std::printf("%-4s %6s %6s %9s %9s %8s %9s %9s\n", "dir", "n", "trials", "portable", "wide", "FFTW",
               "port/FFTW", "wide/FFTW");
-  std::mt19937_64 rng(seed);
+  // The sizes below 2^10 draw from a generator of their own (seed + 1), so
+  // that the larger ones keep the inputs they have had since the table began.
+  std::mt19937_64 rng(seed), rng_small(seed + 1);
   std::uniform_real_distribution<double> uni(-1.0, 1.0);
   for (int forward = 1; forward >= 0; --forward) {
-    for (int lg = 10; lg <= 19; ++lg) {
+    for (int lg = 7; lg <= 19; ++lg) {
       const int n = 1 << lg;
-      const int trials = lg <= 13 ? 16 : lg <= 16 ? 4 : 2;
+      const int trials = lg <= 9 ? 64 : lg <= 13 ? 16 : lg <= 16 ? 4 : 2;
+      std::mt19937_64& gen = lg <= 9 ? rng_small : rng;
       Rms port, wide, fftw;
       std::vector<double> x(n), a(n);
       std::vector<long double> want(n);
       for (int t = 0; t < trials; ++t) {
-        for (double& v : x) v = uni(rng);
+        for (double& v : x) v = uni(gen);
         if (forward)
           quad_real_forward(n, x.data(), want.data());
         else

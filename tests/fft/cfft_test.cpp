@@ -148,7 +148,8 @@ TEST(Cfft, TreePrepareAppliesEveryStageEndingAtTheBlock) {
       std::sort(chain.begin(), chain.end(), [](const Stage& a, const Stage& b) { return a.size > b.size; });
       std::vector<double> got = x, want = x;
       const int kind = cfft_tree_prepare(m, j, k, got.data());
-      for (const Stage& b : chain) (b.kind ? cfft_stage_plain : cfft_stage_shifted)(b.size, want.data() + b.start);
+      for (const Stage& b : chain)
+        (b.kind ? cfft_stage_plain : cfft_stage_shifted)(b.size, want.data() + b.start);
       ASSERT_EQ(kind, chain.back().kind);
       ASSERT_EQ(chain.back().size, m);
       ASSERT_EQ(0, std::memcmp(got.data(), want.data(), n * sizeof(double)));

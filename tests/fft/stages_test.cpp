@@ -145,22 +145,32 @@ TEST(Stages, PlainConjIsPlainOfConjugate) {
   }
 }
 
-// ---- Quarter stages of the leaves (64 and 128 doubles, literal factors) ----
+// ---- Stages with literal factors: the leaves' quarter stages (64 and 128
+// doubles) and the stage of the leaf blocks of 256 doubles ----
 
 struct LeafPath {
   const char* name;
+  int max_size;  // the largest literal stage of the tier
   void (*plain)(int, double*);
+  void (*plain_conj)(int, double*);
   void (*shifted)(int, double*);
+  void (*of(Kind kind) const)(int, double*) {
+    return kind == kPlain ? plain : kind == kPlainConj ? plain_conj : shifted;
+  }
 };
 
 std::vector<LeafPath> leaf_paths() {
-  std::vector<LeafPath> paths = {{"portable", cfft_leaf_stage_plain, cfft_leaf_stage_shifted}};
+  std::vector<LeafPath> paths = {
+      {"portable", 128, cfft_leaf_stage_plain, cfft_leaf_stage_plain_conj, cfft_leaf_stage_shifted}};
 #ifdef KXPI_TIER_AVX2
   if (cpu_tier_best() == CPU_TIER_AVX2)
-    paths.push_back({"avx2", cfft_leaf_stage_plain_avx2, cfft_leaf_stage_shifted_avx2});
+    paths.push_back({"avx2", 256, cfft_leaf_stage_plain_avx2, cfft_leaf_stage_plain_conj_avx2,
+                     cfft_leaf_stage_shifted_avx2});
 #endif
   return paths;
 }
+
+constexpr int kLiteralSizes[] = {64, 128, 256};
 
 // Random inputs and structured ones: all ones, a single 1 at each of the
 // four quarters' first index, a single i at the last index, zeros.
@@ -185,23 +195,28 @@ TEST(Stages, LeafStagesMatchButterflyFormulasAndQuarterRule) {
   std::mt19937_64 rng(seed);
   double worst = 0;
   for (const LeafPath& path : leaf_paths()) {
-    for (int s : {64, 128}) {
-      for (Kind kind : {kPlain, kShifted}) {
+    for (int s : kLiteralSizes) {
+      if (s > path.max_size) continue;
+      for (Kind kind : {kPlain, kPlainConj, kShifted}) {
         const std::vector<std::vector<double>> inputs = leaf_inputs(s, rng);
         for (size_t n = 0; n < inputs.size(); ++n) {
           SCOPED_TRACE(testing::Message() << path.name << " " << name(kind) << " s " << s << " input " << n);
           const std::vector<double>& x = inputs[n];
           const std::vector<long double> want = stage_formula(kind, x);
           Guarded g(x);
-          (kind == kPlain ? path.plain : path.shifted)(s, g.data());
+          path.of(kind)(s, g.data());
           ASSERT_TRUE(g.guards_intact());
           const double scale = std::max(1.0, ref_sum_abs(x.data(), s) / s);
           const double err = static_cast<double>(ref_max_err(g.data(), want));
           worst = std::max(worst, err / (kEps * scale));
           ASSERT_LE(err, 6 * kEps * scale);
 
+          // The conjugating stage is the plain one of the conjugated block.
+          std::vector<double> xc = x;
+          if (kind == kPlainConj)
+            for (int i = 1; i < s; i += 2) xc[i] = -xc[i];
           const int m = s / 2;
-          const std::vector<long double> dft = ref_bitrev_order(ref_cdft(x.data(), m, +1, kind == kShifted));
+          const std::vector<long double> dft = ref_bitrev_order(ref_cdft(xc.data(), m, +1, kind == kShifted));
           const int owed[2][4] = {{0, 1, 0, 0}, {0, 1, 0, 1}};
           std::vector<long double> got;
           for (int qt = 0; qt < 4; ++qt) {
@@ -226,12 +241,13 @@ TEST(Stages, LeafStagesAgreeWithRecurrenceStages) {
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
   for (const LeafPath& path : leaf_paths()) {
-    for (int s : {64, 128}) {
-      for (Kind kind : {kPlain, kShifted}) {
+    for (int s : kLiteralSizes) {
+      if (s > path.max_size) continue;
+      for (Kind kind : {kPlain, kPlainConj, kShifted}) {
         SCOPED_TRACE(testing::Message() << path.name << " " << name(kind) << " s " << s);
         const std::vector<double> x = ref_random(s, rng);
         std::vector<double> a = x, b = x;
-        (kind == kPlain ? path.plain : path.shifted)(s, a.data());
+        path.of(kind)(s, a.data());
         apply(kind, s, b.data());
         double d = 0;
         for (int i = 0; i < s; ++i) d = std::max(d, std::fabs(a[i] - b[i]));
