@@ -122,15 +122,15 @@ int exact_mul_scratch_doubles(int la, int lb);
 // The spectra exact_mul forms of a factor of la limbs at length N: one for a
 // factor in one transform (la <= N/2 - 1), else one per block of N/2 - 1 limbs.
 int exact_block_count(int la, int N);
-// spec := the spectra at length N of a's exact_block_count(a's limbs, N) blocks,
+// spectra := the spectra at length N of a's exact_block_count(a's limbs, N) blocks,
 // counted from a's tail (one block: all of a), placed and transformed as the
-// products transform them; block j at spec + j (N + 4), its last 4 doubles zero.
-void exact_spectra(const ExactNum* a, double* spec, int N);
-// dst := a * b from b's spectrum spec at N = exact_mul_kept_length(la, lb), b
-// of lb limbs.  spec is the operand area (scratch + N + 4) or lies apart from the
+// products transform them; block j at spectra + j (N + 4), its last 4 doubles zero.
+void exact_spectra(const ExactNum* a, double* spectra, int N);
+// dst := a * b from b's spectrum at N = exact_mul_kept_length(la, lb), b
+// of lb limbs.  The spectrum is the operand area (scratch + N + 4) or lies apart from the
 // first exact_mul_scratch_doubles(la, lb) doubles of the scratch; it is left as
 // it is.  dst has room for la + lb + 1 words; dst may be a.
-void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch,
+void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spectrum, ExactNum* dst, double* scratch,
                            int N);
 // dst := a * b from a's spectra sa (exact_spectra) and b's spectrum sb at
 // N = exact_mul_kept_length(la, lb); no limb is read.  sa lies apart from the

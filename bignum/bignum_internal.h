@@ -45,16 +45,16 @@ void exact_school_carry(const double* col, ExactNum* dst, int n);
 void exact_school_trim(ExactNum* dst, int n);
 // dst := a * b with one transform of each factor, la >= lb.
 void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
-// dst := a * b from the spectrum spec of b (lb limbs) at length N, in the operand
+// dst := a * b from the spectrum of b (lb limbs) at length N, in the operand
 // area or apart from the scratch's first 2N + 8 doubles (left as it is): a in
 // one transform (la <= N/2 - 1, lb <= N/2 - 1).  dst may be a.
-void exact_mul_fft_against(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch,
+void exact_mul_fft_against(const ExactNum* a, int lb, const double* spectrum, ExactNum* dst, double* scratch,
                            int N);
 // The same with a (la limbs) in blocks of N/2 - 1 (la > N/2 - 1 >= lb), as
-// exact_mul_fft_blocked; spec apart from its accumulator and block sums too.
+// exact_mul_fft_blocked; spectrum apart from its accumulator and block sums too.
 // Each block is transformed from a's limbs, or, for a null, copied from the
 // block spectra at kept (as exact_spectra leaves them; a's limbs not read).
-void exact_mul_blocks_against(const ExactNum* a, int la, const double* kept, int lb, const double* spec,
+void exact_mul_blocks_against(const ExactNum* a, int la, const double* kept, int lb, const double* spectrum,
                               ExactNum* dst, double* scratch, int N);
 // The one-transform products' last step: the n product places of the work area
 // (back-transformed at length N) rounded and carried into dst, a zero top limb dropped.

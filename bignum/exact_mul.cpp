@@ -53,7 +53,7 @@ void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* 
   exact_mul_fft_round(work, la + lb, dst, N);
 }
 
-void exact_mul_fft_against(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch,
+void exact_mul_fft_against(const ExactNum* a, int lb, const double* spectrum, ExactNum* dst, double* scratch,
                            int N) {
   const int la = a[0];
   assert(la >= 1 && lb >= 1 && la <= N / 2 - 1 && lb <= N / 2 - 1);
@@ -62,7 +62,7 @@ void exact_mul_fft_against(const ExactNum* a, int lb, const double* spec, ExactN
 
   transform_place32(work, N, a + 1, la);
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
-  real_conv_mul_spectrum(N, work, spec);
+  real_conv_mul_spectrum(N, work, spectrum);
   exact_mul_fft_round(work, la + lb, dst, N);
 }
 

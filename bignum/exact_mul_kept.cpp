@@ -51,11 +51,11 @@ int exact_block_count(int la, int N) {
   return la <= m ? 1 : (la + m - 1) / m;
 }
 
-void exact_spectra(const ExactNum* a, double* spec, int N) {
+void exact_spectra(const ExactNum* a, double* spectra, int N) {
   const int m = N / 2 - 1;
   int rem = a[0];
   assert(rem >= 1);
-  for (double* s = spec; rem > 0; s += N + 4) {
+  for (double* s = spectra; rem > 0; s += N + 4) {
     const int blk = rem < m ? rem : m;
     rem -= blk;
     transform_place32(s, N, a + 1 + rem, blk);
@@ -80,17 +80,17 @@ void exact_mul_by_kept(const ExactNum* a, const ExactNum* b, ExactNum* dst, doub
   exact_mul_by_spectrum(a, b[0], scratch + N + 4, dst, scratch, N);
 }
 
-void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spec, ExactNum* dst, double* scratch,
+void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spectrum, ExactNum* dst, double* scratch,
                            int N) {
   const int la = a[0];
   assert(exact_mul_kept_length(la, lb) == N);
   assert(same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), a, sizeof(ExactNum) * (la + 1)));
-  assert(spec == scratch + N + 4 || spec >= scratch + exact_mul_scratch_doubles(la, lb) ||
-         spec + N + 4 <= scratch);
+  assert(spectrum == scratch + N + 4 || spectrum >= scratch + exact_mul_scratch_doubles(la, lb) ||
+         spectrum + N + 4 <= scratch);
   if (la > N / 2 - 1)
-    exact_mul_blocks_against(a, la, nullptr, lb, spec, dst, scratch, N);
+    exact_mul_blocks_against(a, la, nullptr, lb, spectrum, dst, scratch, N);
   else
-    exact_mul_fft_against(a, lb, spec, dst, scratch, N);
+    exact_mul_fft_against(a, lb, spectrum, dst, scratch, N);
 }
 
 void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, ExactNum* dst, double* scratch,
@@ -116,7 +116,7 @@ void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, Exact
 // adds to product places rem + 1 ... rem + blk + lb of the accumulator.  A
 // block's spectrum is formed from a's limbs, or copied from the kept ones.
 
-void exact_mul_blocks_against(const ExactNum* a, int la, const double* kept, int lb, const double* spec,
+void exact_mul_blocks_against(const ExactNum* a, int la, const double* kept, int lb, const double* spectrum,
                               ExactNum* dst, double* scratch, int N) {
   const int n = la + lb;
   assert((a == nullptr) != (kept == nullptr) && (a == nullptr || a[0] == la));
@@ -135,11 +135,11 @@ void exact_mul_blocks_against(const ExactNum* a, int la, const double* kept, int
     rem -= blk;
     if (kept == nullptr) {
       transform_place32(work, N, a + 1 + rem, blk);
-      real_conv_mul_spectrum(N, work, spec);
+      real_conv_mul_spectrum(N, work, spectrum);
     } else {
       std::memcpy(work, kept, sizeof(double) * N);
       kept += N + 4;
-      transform_mul_pointwise(work, spec, N);
+      transform_mul_pointwise(work, spectrum, N);
       real_dft(N, -1, work);
     }
 

@@ -64,22 +64,22 @@ static void exact_mul_by_power(const ExactNum* R, const ExactNum* X, ExactNum* d
                            xs + N + 4 <= scratch + FFT_SCRATCH_DOUBLES - size &&
                            xs >= scratch + exact_mul_scratch_doubles(R[0], X[0])));
   if (N != 0 && exact_mul_scratch_doubles(X[0], R[0]) <= FFT_SCRATCH_DOUBLES - size) {
-    double* const spec = scratch + FFT_SCRATCH_DOUBLES - size;
+    double* const spectra = scratch + FFT_SCRATCH_DOUBLES - size;
     if (*held != N) {
-      exact_spectra(R, spec, N);
+      exact_spectra(R, spectra, N);
       *held = N;
     }
     if (xs != nullptr) {
       exact_spectra(X, xs, N);
       if (NR != 0)
-        exact_mul_spectra(xs, X[0], spec, R[0], dst, scratch, N);
+        exact_mul_spectra(xs, X[0], spectra, R[0], dst, scratch, N);
       else
-        exact_mul_spectra(spec, R[0], xs, X[0], dst, scratch, N);
+        exact_mul_spectra(spectra, R[0], xs, X[0], dst, scratch, N);
     } else if (NR != 0) {
-      exact_mul_by_spectrum(X, R[0], spec, dst, scratch, N);
+      exact_mul_by_spectrum(X, R[0], spectra, dst, scratch, N);
     } else {
       exact_spectra(X, scratch + N + 4, N);
-      exact_mul_spectra(spec, R[0], scratch + N + 4, X[0], dst, scratch, N);
+      exact_mul_spectra(spectra, R[0], scratch + N + 4, X[0], dst, scratch, N);
     }
   } else {
     exact_guard_held(held, R, R[0], X[0]);

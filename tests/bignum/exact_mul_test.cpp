@@ -572,9 +572,9 @@ TEST(ExactMulSpectrum, ScratchDoublesBoundWhatEachPathUses) {
     ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
     EXPECT_TRUE(scratch_untouched(*scratch, from, total)) << "exact_mul_keep";
     // The operand area holds b's spectrum as exact_spectra forms it.
-    std::vector<double> spec(N + 4);
-    exact_spectra(b.data(), spec.data(), N);
-    EXPECT_EQ(std::memcmp(spec.data(), scratch->data() + N + 4, sizeof(double) * (N + 4)), 0);
+    std::vector<double> spectrum(N + 4);
+    exact_spectra(b.data(), spectrum.data(), N);
+    EXPECT_EQ(std::memcmp(spectrum.data(), scratch->data() + N + 4, sizeof(double) * (N + 4)), 0);
     exact_mul_by_kept(a.data(), b.data(), dst.data(), scratch->data(), N);
     ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
     EXPECT_TRUE(scratch_untouched(*scratch, from, total)) << "exact_mul_by_kept";
@@ -616,23 +616,23 @@ TEST(ExactMulSpectrum, AgainstASpectrumKeptAboveTheProducts) {
       const int at = std::max({exact_mul_scratch_doubles(c.la, c.lb), exact_mul_scratch_doubles(c.lx, c.lb),
                                exact_mul_scratch_doubles(c.lu, c.lv)});
       std::vector<double> outside(N + 4);
-      for (double* spec : {dirty_scratch().data() + at, outside.data()}) {
+      for (double* spectrum : {dirty_scratch().data() + at, outside.data()}) {
         double* const scratch = dirty_scratch().data();
-        exact_spectra(b.data(), spec, N);
-        const std::vector<double> formed(spec, spec + N + 4);
+        exact_spectra(b.data(), spectrum, N);
+        const std::vector<double> formed(spectrum, spectrum + N + 4);
         std::vector<int32_t> ab(c.la + c.lb + 2, kPattern32), xb(c.lx + c.lb + 2, kPattern32);
         std::vector<int32_t> uv(c.lu + c.lv + 2, kPattern32), in_a = a;
-        exact_mul_by_spectrum(a.data(), c.lb, spec, ab.data(), scratch, N);
+        exact_mul_by_spectrum(a.data(), c.lb, spectrum, ab.data(), scratch, N);
         ASSERT_TRUE(is_product(ab.data(), a.data(), b.data()));
         exact_mul(u.data(), v.data(), uv.data(), scratch);
         ASSERT_TRUE(is_product(uv.data(), u.data(), v.data()));
-        exact_mul_by_spectrum(x.data(), c.lb, spec, xb.data(), scratch, N);
+        exact_mul_by_spectrum(x.data(), c.lb, spectrum, xb.data(), scratch, N);
         ASSERT_TRUE(is_product(xb.data(), x.data(), b.data()));
-        exact_mul_by_spectrum(in_a.data(), c.lb, spec, in_a.data(), scratch, N);
+        exact_mul_by_spectrum(in_a.data(), c.lb, spectrum, in_a.data(), scratch, N);
         ASSERT_EQ(in_a[0], ab[0]);
         ASSERT_TRUE(limbs_equal(in_a.data() + 1, ab.data() + 1, ab[0]));
         ASSERT_EQ(in_a[c.la + c.lb + 1], kPattern32);
-        EXPECT_EQ(std::memcmp(formed.data(), spec, sizeof(double) * (N + 4)), 0) << "spectrum changed";
+        EXPECT_EQ(std::memcmp(formed.data(), spectrum, sizeof(double) * (N + 4)), 0) << "spectrum changed";
       }
     }
   }
