@@ -50,8 +50,8 @@ void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* 
 // one transform (la <= N/2 - 1, lb <= N/2 - 1).  dst may be a.
 void exact_mul_fft_against(const ExactNum* a, int lb, const double* spectrum, ExactNum* dst, double* scratch,
                            int N);
-// The same with a (la limbs) in blocks of N/2 - 1 (la > N/2 - 1 >= lb), as
-// exact_mul_fft_blocked; spectrum apart from its accumulator and block sums too.
+// The same with a (la limbs) in blocks of N/2 - 1 (N/2 - 1 >= lb; the loop of
+// exact_mul_fft_blocked); spectrum apart from its accumulator and block sums too.
 // Each block is transformed from a's limbs, or, for a null, copied from the
 // block spectra at kept (as exact_spectra leaves them; a's limbs not read).
 void exact_mul_blocks_against(const ExactNum* a, int la, const double* kept, int lb, const double* spectrum,
@@ -84,8 +84,8 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
 // <= N/2 - 1), guard places as trunc_mul_fft; lc <= la + lb.  dst may be a.
 void trunc_mul_fft_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc,
                          double* scratch, int N);
-// The same with A in blocks of N/2 - 1 limbs (la > N/2 - 1 >= lb), all places
-// carried then cut, as trunc_mul_fft_blocked.
+// The same with A in blocks of N/2 - 1 limbs (N/2 - 1 >= lb), all places
+// carried then cut: the loop of trunc_mul_fft_blocked.
 void trunc_mul_blocks_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc,
                             double* scratch, int N);
 

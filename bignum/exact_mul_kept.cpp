@@ -111,7 +111,7 @@ void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, Exact
 
 // ---- blocks of a against a spectrum ----
 //
-// The loop of exact_mul_fft_blocked (bignum/exact_mul_blocked.cpp) with b
+// The loop of exact_mul_fft_blocked (bignum/exact_mul_blocked.cpp), with b
 // already transformed: each block of blk limbs ending at limb rem + blk of a
 // adds to product places rem + 1 ... rem + blk + lb of the accumulator.  A
 // block's spectrum is formed from a's limbs, or copied from the kept ones.
@@ -120,7 +120,7 @@ void exact_mul_blocks_against(const ExactNum* a, int la, const double* kept, int
                               ExactNum* dst, double* scratch, int N) {
   const int n = la + lb;
   assert((a == nullptr) != (kept == nullptr) && (a == nullptr || a[0] == la));
-  assert(lb >= 1 && la > N / 2 - 1 && lb <= N / 2 - 1 && (N & (N - 1)) == 0);
+  assert(lb >= 1 && la >= 1 && lb <= N / 2 - 1 && (N & (N - 1)) == 0);
   assert((2 * N + 8) * sizeof(double) + (n + 1 + lb) * sizeof(int32_t) <=
          FFT_SCRATCH_DOUBLES * sizeof(double));
   double* work = scratch;

@@ -68,14 +68,14 @@ void trunc_mul_by_kept(const TruncNum* a, const TruncNum* b, TruncNum* dst, int 
 
 // ---- blocks of a against the spectrum in the operand area ----
 //
-// The loop of trunc_mul_fft_blocked (bignum/trunc_mul_blocked.cpp) with b
+// The loop of trunc_mul_fft_blocked (bignum/trunc_mul_blocked.cpp), with b
 // already transformed: all la + lb places carried in the 16-bit accumulator,
 // block place k held in word rem + k, then the leading lc limbs copied out.
 
 void trunc_mul_blocks_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc,
                             double* scratch, int N) {
   const int n = la + lb;
-  assert(lb >= 1 && la > N / 2 - 1 && lb <= N / 2 - 1 && lc >= 1 && lc <= n && (N & (N - 1)) == 0);
+  assert(lb >= 1 && la >= 1 && lb <= N / 2 - 1 && lc >= 1 && lc <= n && (N & (N - 1)) == 0);
   assert((2 * N + 8) * sizeof(double) + (n + 1 + lb) * sizeof(int16_t) <=
          FFT_SCRATCH_DOUBLES * sizeof(double));
   const int32_t len = trunc_len_get(a) + len_b;
