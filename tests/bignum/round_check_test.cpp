@@ -21,21 +21,12 @@
 #include <functional>
 #include <limits>
 #include <random>
-#include <type_traits>
 #include <vector>
 
 #include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
 #include "fft/fft.h"
-#include "fft/real_conv.h"
 #include "tests/support/oracle.h"
-
-// The wrapped symbols are the mangled names of these declarations.
-static_assert(std::is_same_v<decltype(&real_dft), void (*)(int, int, double*)> &&
-                  std::is_same_v<decltype(&real_conv_mul), void (*)(int, double*, double*)> &&
-                  std::is_same_v<decltype(&real_conv_mul_spectrum), void (*)(int, double*, const double*)> &&
-                  std::is_same_v<decltype(&real_conv_square), void (*)(int, double*)>,
-              "the --wrap options of KXPI_WRAP_REAL_DFT in tests/CMakeLists.txt name these functions");
 
 namespace {
 
@@ -61,26 +52,7 @@ void disturb_backward(int n, double* a) {
 
 }  // namespace
 
-extern "C" void __real__Z8real_dftiiPd(int n, int sign, double* a);
-extern "C" void __wrap__Z8real_dftiiPd(int n, int sign, double* a) {
-  __real__Z8real_dftiiPd(n, sign, a);
-  if (sign < 0) disturb_backward(n, a);
-}
-extern "C" void __real__Z13real_conv_muliPdS_(int n, double* a, double* b);
-extern "C" void __wrap__Z13real_conv_muliPdS_(int n, double* a, double* b) {
-  __real__Z13real_conv_muliPdS_(n, a, b);
-  disturb_backward(n, a);
-}
-extern "C" void __real__Z22real_conv_mul_spectrumiPdPKd(int n, double* a, const double* s);
-extern "C" void __wrap__Z22real_conv_mul_spectrumiPdPKd(int n, double* a, const double* s) {
-  __real__Z22real_conv_mul_spectrumiPdPKd(n, a, s);
-  disturb_backward(n, a);
-}
-extern "C" void __real__Z16real_conv_squareiPd(int n, double* a);
-extern "C" void __wrap__Z16real_conv_squareiPd(int n, double* a) {
-  __real__Z16real_conv_squareiPd(n, a);
-  disturb_backward(n, a);
-}
+#include "tests/support/backward_wraps.h"
 
 namespace {
 
