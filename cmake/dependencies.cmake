@@ -87,6 +87,23 @@ if(KXPI_TESTS)
       set_property(GLOBAL APPEND PROPERTY KXPI_MISSING "an emulator of the target (CMAKE_CROSSCOMPILING_EMULATOR)")
     endif()
   endif()
+  # wine makes its prefix on first use.  Two test programs started together
+  # against a prefix not yet made race to make it, and the loser stops with
+  # status 1 before running (the build lists tests that way, several at once).
+  # Make the prefix here, once, and wait for its server to end.
+  if(KXPI_WINE AND NOT EXISTS ${CMAKE_BINARY_DIR}/wine-prefix/system.reg)
+    find_program(KXPI_WINESERVER NAMES wineserver64 wineserver HINTS /usr/lib/wine)
+    message(STATUS "kxpi: making the wine prefix ${CMAKE_BINARY_DIR}/wine-prefix")
+    execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init
+      RESULT_VARIABLE wine_status OUTPUT_QUIET ERROR_QUIET TIMEOUT 300)
+    if(KXPI_WINESERVER)
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix
+        ${KXPI_WINESERVER} -w TIMEOUT 120)
+    endif()
+    if(NOT EXISTS ${CMAKE_BINARY_DIR}/wine-prefix/system.reg)
+      message(FATAL_ERROR "kxpi: wine could not make its prefix in ${CMAKE_BINARY_DIR}/wine-prefix (${wine_status})")
+    endif()
+  endif()
 endif()
 
 if(KXPI_BENCH)
