@@ -27,6 +27,6 @@ void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, 
   assert(lb >= 1 && N >= 2 * lb + 1 && (N & (N - 1)) == 0);
   double* op = scratch + N + 4;
   transform_place32(op, N, b + 1, lb);
-  real_dft(N, 1, op);
+  real_dft_upper(N, op);
   exact_mul_blocks_against(a, la, nullptr, lb, op, dst, scratch, N);
 }

@@ -60,7 +60,7 @@ void exact_spectra(const ExactNum* a, double* spectra, int N) {
     rem -= blk;
     transform_place32(s, N, a + 1 + rem, blk);
     s[N] = s[N + 1] = s[N + 2] = s[N + 3] = 0;
-    real_dft(N, 1, s);
+    real_dft_upper(N, s);
   }
 }
 
@@ -135,7 +135,7 @@ void exact_mul_blocks_against(const ExactNum* a, int la, const double* kept, int
     rem -= blk;
     if (kept == nullptr) {
       transform_place32(work, N, a + 1 + rem, blk);
-      real_conv_mul_spectrum(N, work, spectrum);
+      real_conv_mul_spectrum_upper(N, work, spectrum);
     } else {
       std::memcpy(work, kept, sizeof(double) * N);
       kept += N + 4;

@@ -24,7 +24,7 @@ void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* 
 
   transform_place32(work, N, src + 1, a);
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
-  real_conv_square(N, work);
+  real_conv_square_upper(N, work);
 
   const double* w = transform_places(work, N, 2 * a);
   const double scale = 2.0 / N;

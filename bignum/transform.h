@@ -18,7 +18,9 @@
 // against the stored spectrum real_dft(N, 1) left in the operand area, and
 // real_conv_square.  Each gives the doubles of real_dft forward, the pointwise
 // product below and real_dft backward, one pass over the arrays instead of
-// three between the complex transforms; transform_mul_pointwise and
+// three between the complex transforms.  Every factor here is right-aligned
+// in at most N/2 - 1 places, so the calls are the _upper forms, whose forward
+// transforms skip the zero half of the work area; transform_mul_pointwise and
 // transform_square_pointwise remain for spectra a caller holds.
 //
 // Round-and-carry at a place with convolution value c (unscaled):

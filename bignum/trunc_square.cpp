@@ -23,7 +23,7 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
 
   transform_place16(work, N, trunc_limbs_at(src) + 1, a);
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
-  real_conv_square(N, work);
+  real_conv_square_upper(N, work);
 
   // Limb j of dst at w[j] and out[j].  With count = 2a and d = 1 limb count
   // would be the zero from beyond the square: it is rounded but not stored.

@@ -186,16 +186,25 @@ static void tree(int n, double* a) {
 
 // ---- Whole transforms ----
 
-template <class P>
+// upper: a[0 .. n/2) holds zeros; the first stage, where it has recurrence
+// factors (P::stage_plain_upper), does not read them, and gives the same
+// doubles.  The stages with literal factors read them as any input.
+template <class P, bool upper = false>
 static void forward(int n, double* a) {
   assert((n & (n - 1)) == 0);
+  auto first_stage = [](int s, double* x) {
+    if constexpr (upper)
+      P::stage_plain_upper(s, x);
+    else
+      P::stage_plain(s, x);
+  };
   if (n > 512) {
-    P::stage_plain(n, a);
+    first_stage(n, a);
     tree<P>(n, a);
     P::swap(n, a);
   } else if (n > 128) {
     if (n > P::kLiteralMax)
-      P::stage_plain(n, a);
+      first_stage(n, a);
     else
       literal_stage<P>(1, n, a);
     leaf<P>(n, 1, a);
