@@ -186,12 +186,17 @@ static void tree(int n, double* a) {
 
 // ---- Whole transforms ----
 
-// upper: a[0 .. n/2) holds zeros; the first stage, where it has recurrence
-// factors (P::stage_plain_upper), does not read them, and gives the same
-// doubles.  The stages with literal factors read them as any input.
+// upper: a[0 .. n/2) is taken as zero, whatever it holds.  Where the first
+// stage has recurrence factors (P::stage_plain_upper) it does not read that
+// half; below, where a stage with literal factors or a kernel comes first,
+// the half is set to zero here.  The doubles are those of the zeros.
 template <class P, bool upper = false>
 static void forward(int n, double* a) {
   assert((n & (n - 1)) == 0);
+  if constexpr (upper) {
+    if (n <= P::kLiteralMax)
+      for (int i = 0; i < n / 2; ++i) a[i] = 0;
+  }
   auto first_stage = [](int s, double* x) {
     if constexpr (upper)
       P::stage_plain_upper(s, x);

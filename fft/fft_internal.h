@@ -42,8 +42,8 @@ void real_conv_pass_square(int n, double* a);
 void cfft_forward(int n, double* a);
 // a := Z[k] = sum_m z[m] e^{-2 pi i mk/L}, natural order.  Nothing for n < 4.
 void cfft_backward(int n, double* a);
-// cfft_forward(n, a) for an a whose first half a[0 .. n/2) is zero: the doubles
-// of cfft_forward, the zeros unread where the first stage has recurrence factors.
+// cfft_forward(n, a) with a's first half a[0 .. n/2) taken as zero, whatever
+// it holds: the doubles of cfft_forward on the zeros (but for zeros of a sign).
 void cfft_forward_upper(int n, double* a);
 // Applies the stages the k-th leaf block [j-m, j) from the end needs; returns its kind (1 plain, 0 shifted).
 int cfft_tree_prepare(int m, int j, int k, double* a);

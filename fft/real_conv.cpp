@@ -19,7 +19,6 @@
 
 #include "fft/real_conv.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cstdint>
 
@@ -58,10 +57,14 @@ void square_pass(int n, double* a, const double*) { real_conv_pass_square(n, a);
 void square_pass_avx2(int n, double* a, const double*) { real_conv_pass_square_avx2(n, a); }
 #endif
 
-// upper: the forward transforms are those of inputs whose first half is zero.
+// upper: the forward transforms take their inputs' first halves as zero.
 template <RealConvKind kind, bool upper>
 void conv(int n, double* a, double* bt, const double* b) {
   assert(n >= 2 && n <= REAL_DFT_MAX && (n & (n - 1)) == 0);
+  if (upper && n == 2) {  // no complex transform to take them as zero
+    a[0] = 0;
+    if (bt) bt[0] = 0;
+  }
   switch (cpu_tier()) {
 #ifdef KXPI_TIER_AVX2
     case CPU_TIER_AVX2: {
@@ -87,10 +90,7 @@ void conv(int n, double* a, double* bt, const double* b) {
   }
 }
 
-// a[0 .. n/2) zero.
-[[maybe_unused]] bool upper_half(const double* a, int n) {
-  return std::all_of(a, a + n / 2, [](double x) { return x == 0; });
-}
+
 
 [[maybe_unused]] bool apart(const double* a, const double* b, int n) {
   const uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
@@ -116,16 +116,15 @@ void real_conv_mul_spectrum(int n, double* a, const double* s) {
 void real_conv_square(int n, double* a) { conv<REAL_CONV_SQUARE, false>(n, a, nullptr, nullptr); }
 
 void real_conv_mul_upper(int n, double* a, double* b) {
-  assert(apart(a, b, n) && upper_half(a, n) && upper_half(b, n));
+  assert(apart(a, b, n));
   conv<REAL_CONV_TRANSFORM, true>(n, a, b, b);
 }
 
 void real_conv_mul_spectrum_upper(int n, double* a, const double* s) {
-  assert(apart(a, s, n) && upper_half(a, n));
+  assert(apart(a, s, n));
   conv<REAL_CONV_SPECTRUM, true>(n, a, nullptr, s);
 }
 
 void real_conv_square_upper(int n, double* a) {
-  assert(upper_half(a, n));
   conv<REAL_CONV_SQUARE, true>(n, a, nullptr, nullptr);
 }

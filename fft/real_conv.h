@@ -25,9 +25,10 @@ void real_conv_mul_spectrum(int n, double* a, const double* s);
 // convolution of a with itself.
 void real_conv_square(int n, double* a);
 
-// real_conv_mul, real_conv_mul_spectrum and real_conv_square for a (and b)
-// with a zero first half [0 .. n/2), as factors right-aligned in fewer than n/2
-// places: the same doubles (but for zeros of a sign), the zeros mostly unread.
+// real_conv_mul, real_conv_mul_spectrum and real_conv_square with the first
+// half [0 .. n/2) of a (and of b) taken as zero, whatever it holds, as for
+// factors right-aligned in at most n/2 places: the doubles of the entries on
+// the zeros (but for zeros of a sign).
 void real_conv_mul_upper(int n, double* a, double* b);
 void real_conv_mul_spectrum_upper(int n, double* a, const double* s);
 void real_conv_square_upper(int n, double* a);

@@ -28,7 +28,6 @@
 #include "fft/fft_internal.h"
 #include "fft/pair_pass_body.h"
 
-#include <algorithm>
 #include <cassert>
 
 void real_post_forward(int n, double* a) {
@@ -87,7 +86,7 @@ void real_dft(int n, int sign, double* a) {
 
 void real_dft_upper(int n, double* a) {
   assert(n >= 2 && n <= REAL_DFT_MAX && (n & (n - 1)) == 0);
-  assert(std::all_of(a, a + n / 2, [](double x) { return x == 0; }));
+  if (n == 2) a[0] = 0;  // no complex transform to take it as zero
   switch (cpu_tier()) {
 #ifdef KXPI_TIER_AVX2
     case CPU_TIER_AVX2:

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -83,11 +84,16 @@ std::vector<double> by_real_dft(Kind kind, std::vector<double> a, std::vector<do
 
 // The convolution through the entry, with guards around both operands; s is
 // the spectrum real_dft(n, 1, b) for mul_spectrum, checked to stay as it was.
-// upper: the _upper entry, for operands whose first half is zero.
+// upper: the _upper entry, with NaN in the first half of a (and of b for
+// mul), which it must take as zero.
 std::vector<double> by_entry(Kind kind, const std::vector<double>& a, const std::vector<double>& b,
                              bool upper = false) {
   const int n = static_cast<int>(a.size());
   Guarded ga(a), gb(b);
+  if (upper) {
+    std::fill(ga.data(), ga.data() + n / 2, std::nan(""));
+    if (kind == kMul) std::fill(gb.data(), gb.data() + n / 2, std::nan(""));
+  }
   std::vector<double> s;
   switch (kind) {
     case kMul:
@@ -113,7 +119,7 @@ TEST(RealConv, EntriesGiveTheDoublesOfTheRealDftCalls) {
   // (8), restarts of the pair walks from 2^10 on, both halves of the portable
   // walk's side-by-side blocks.  Product operands and uniform doubles of
   // either sign; the product operands, whose first half is zero, also
-  // through the _upper entries.
+  // through the _upper entries with NaN there.
   const uint64_t seed = 0x636f6e76;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   for (CpuTier tier : machine_tiers()) {

@@ -284,13 +284,13 @@ TEST(RealDft, ForwardThenBackwardScalesByHalfN) {
 }
 
 TEST(RealDft, UpperIsTheForwardTransformOfAZeroFirstHalf) {
-  // real_dft_upper on a[0 .. n/2) = 0, on every tier and every size up to the
-  // largest product, 2^19 doubles: the walk's shapes (kernels alone up to 32,
-  // one stage and leaf to 512, the tree from 1024, chains of tree stages from
-  // 4096, recurrence restarts from 2^11).  It must give
-  // real_dft(n, 1)'s doubles (no input here is -0) and lie within the DFT
-  // bound of the long-double transform up to 4096.  Upper halves of uniform
-  // doubles and of limbs below 100000.
+  // real_dft_upper with NaN in a[0 .. n/2), which it takes as zero, on every
+  // tier and every size up to the largest product, 2^19 doubles: the walk's
+  // shapes (kernels alone up to 32, one stage and leaf to 512, the tree from
+  // 1024, chains of tree stages from 4096, recurrence restarts from 2^11).  It
+  // must give real_dft(n, 1)'s doubles on the zeros (no input here is -0) and
+  // lie within the DFT bound of the long-double transform up to 4096.  Upper
+  // halves of uniform doubles and of limbs below 100000.
   const uint64_t seed = 20261224;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   for (CpuTier tier : machine_tiers()) {
@@ -307,6 +307,7 @@ TEST(RealDft, UpperIsTheForwardTransformOfAZeroFirstHalf) {
         std::vector<double> want = x;
         real_dft(n, 1, want.data());
         Guarded g(x);
+        std::fill(g.data(), g.data() + n / 2, std::nan(""));  // taken as zero, whatever it holds
         real_dft_upper(n, g.data());
         ASSERT_TRUE(g.guards_intact());
         const std::vector<double> got = g.block();
