@@ -46,10 +46,10 @@ void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* 
   double* work = scratch;
   double* op = scratch + N + 4;
 
-  transform_place32(work, N, a + 1, la);
+  transform_place32_upper(work, N, a + 1, la);
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
-  transform_place32(op, N, b + 1, lb);
-  real_conv_mul(N, work, op);
+  transform_place32_upper(op, N, b + 1, lb);
+  real_conv_mul_upper(N, work, op);
   exact_mul_fft_round(work, la + lb, dst, N);
 }
 
@@ -60,9 +60,9 @@ void exact_mul_fft_against(const ExactNum* a, int lb, const double* spectrum, Ex
   assert(2 * N + 8 <= FFT_SCRATCH_DOUBLES);
   double* work = scratch;
 
-  transform_place32(work, N, a + 1, la);
+  transform_place32_upper(work, N, a + 1, la);
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
-  real_conv_mul_spectrum(N, work, spectrum);
+  real_conv_mul_spectrum_upper(N, work, spectrum);
   exact_mul_fft_round(work, la + lb, dst, N);
 }
 

@@ -26,7 +26,7 @@ void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, 
   if (lb > la) fatal_exit("error04\n");
   assert(lb >= 1 && N >= 2 * lb + 1 && (N & (N - 1)) == 0);
   double* op = scratch + N + 4;
-  transform_place32(op, N, b + 1, lb);
-  real_dft(N, 1, op);
+  transform_place32_upper(op, N, b + 1, lb);
+  real_dft_upper(N, op);
   exact_mul_blocks_against(a, la, nullptr, lb, op, dst, scratch, N);
 }

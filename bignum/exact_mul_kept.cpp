@@ -58,9 +58,9 @@ void exact_spectra(const ExactNum* a, double* spectra, int N) {
   for (double* s = spectra; rem > 0; s += N + 4) {
     const int blk = rem < m ? rem : m;
     rem -= blk;
-    transform_place32(s, N, a + 1 + rem, blk);
+    transform_place32_upper(s, N, a + 1 + rem, blk);
     s[N] = s[N + 1] = s[N + 2] = s[N + 3] = 0;
-    real_dft(N, 1, s);
+    real_dft_upper(N, s);
   }
 }
 
@@ -134,8 +134,8 @@ void exact_mul_blocks_against(const ExactNum* a, int la, const double* kept, int
     const int blk = rem < N / 2 - 1 ? rem : N / 2 - 1;
     rem -= blk;
     if (kept == nullptr) {
-      transform_place32(work, N, a + 1 + rem, blk);
-      real_conv_mul_spectrum(N, work, spectrum);
+      transform_place32_upper(work, N, a + 1 + rem, blk);
+      real_conv_mul_spectrum_upper(N, work, spectrum);
     } else {
       std::memcpy(work, kept, sizeof(double) * N);
       kept += N + 4;

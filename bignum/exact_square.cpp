@@ -22,9 +22,9 @@ void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* 
   assert(N + 4 <= FFT_SCRATCH_DOUBLES);
   double* work = scratch;
 
-  transform_place32(work, N, src + 1, a);
+  transform_place32_upper(work, N, src + 1, a);
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
-  real_conv_square(N, work);
+  real_conv_square_upper(N, work);
 
   const double* w = transform_places(work, N, 2 * a);
   const double scale = 2.0 / N;

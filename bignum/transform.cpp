@@ -31,6 +31,20 @@ void transform_place16(double* area, int N, const int16_t* limbs, int k) {
   for (int i = 0; i < k; ++i) p[i] = limbs[i];
 }
 
+void transform_place32_upper(double* area, int N, const int32_t* limbs, int k) {
+  assert(k >= 0 && k <= N / 2);
+  std::memset(area + N / 2, 0, sizeof(double) * (N / 2 - k));
+  double* p = area + (N - k);
+  for (int i = 0; i < k; ++i) p[i] = limbs[i];
+}
+
+void transform_place16_upper(double* area, int N, const int16_t* limbs, int k) {
+  assert(k >= 0 && k <= N / 2);
+  std::memset(area + N / 2, 0, sizeof(double) * (N / 2 - k));
+  double* p = area + (N - k);
+  for (int i = 0; i < k; ++i) p[i] = limbs[i];
+}
+
 void transform_mul_pointwise(double* work, const double* op, int N) {
   switch (cpu_tier()) {
 #ifdef KXPI_TIER_AVX2

@@ -8,6 +8,8 @@
 //   |<------ work area ->|     |<------ operand area -->|      | (blocked only)
 //
 // A factor of k limbs is right-aligned, limb 1 at N-k and limb k at N-1.  The
+// first half of each area, [0, N/2) and [N+4, 3N/2+4), is never written
+// before a transform: the transforms take it as zero (see below).  The
 // cyclic convolution of two right-aligned factors of k and j limbs, k + j < N,
 // puts product place p (place 1 = the carry out, place k + j = least significant)
 // at work index N - k - j - 2 + p: index N-1 and the pad after it receive no
@@ -18,8 +20,12 @@
 // against the stored spectrum real_dft(N, 1) left in the operand area, and
 // real_conv_square.  Each gives the doubles of real_dft forward, the pointwise
 // product below and real_dft backward, one pass over the arrays instead of
-// three between the complex transforms; transform_mul_pointwise and
-// transform_square_pointwise remain for spectra a caller holds.
+// three between the complex transforms.  Every factor here is right-aligned
+// in at most N/2 - 1 places, so the calls are the _upper forms, whose forward
+// transforms take the first half of an area as zero without reading it: the
+// placement (transform_place32_upper) leaves that half as it is.
+// transform_mul_pointwise and transform_square_pointwise remain for spectra a
+// caller holds.
 //
 // Round-and-carry at a place with convolution value c (unscaled):
 //   v = c * (2/N) + 0.5 + carry [+ accumulator place], summed in that order,
@@ -85,6 +91,10 @@ static inline const double* transform_places(const double* work, int N, int n) {
 // area[0 .. N-k) := 0, area[N-k .. N) := limbs[0 .. k) as doubles.
 void transform_place32(double* area, int N, const int32_t* limbs, int k);
 void transform_place16(double* area, int N, const int16_t* limbs, int k);
+// The same for the _upper transforms of fft/ (k <= N/2), which take area[0 ..
+// N/2) as zero: that half is left as it is, area[N/2 .. N-k) := 0.
+void transform_place32_upper(double* area, int N, const int32_t* limbs, int k);
+void transform_place16_upper(double* area, int N, const int16_t* limbs, int k);
 
 // work := work * op element by element in the packed real-spectrum layout:
 // elements 0 and 1 are real, every later pair (2i, 2i+1) is one complex value.

@@ -80,11 +80,11 @@ void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, 
   double* work = scratch;
   double* op = scratch + N + 4;
 
-  transform_place16(work, N, trunc_limbs_at(a) + 1, la);
+  transform_place16_upper(work, N, trunc_limbs_at(a) + 1, la);
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
-  transform_place16(op, N, trunc_limbs_at(b) + 1, lb);
+  transform_place16_upper(op, N, trunc_limbs_at(b) + 1, lb);
   op[N] = op[N + 1] = op[N + 2] = op[N + 3] = 0;
-  real_conv_mul(N, work, op);
+  real_conv_mul_upper(N, work, op);
   trunc_mul_fft_round(work, len, dst, la, lb, lc, N);
 }
 
@@ -96,8 +96,8 @@ void trunc_mul_fft_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la
   const int32_t len = trunc_len_get(a) + len_b;
   double* work = scratch;
 
-  transform_place16(work, N, trunc_limbs_at(a) + 1, la);
+  transform_place16_upper(work, N, trunc_limbs_at(a) + 1, la);
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
-  real_conv_mul_spectrum(N, work, scratch + N + 4);
+  real_conv_mul_spectrum_upper(N, work, scratch + N + 4);
   trunc_mul_fft_round(work, len, dst, la, lb, lc, N);
 }

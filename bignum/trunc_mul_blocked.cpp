@@ -22,7 +22,7 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
   if (la < lb) fatal_exit("error03\n");
   assert(lb >= 1 && lc >= 1 && lc <= la + lb && N >= 2 * lb + 1 && (N & (N - 1)) == 0);
   double* op = scratch + N + 4;
-  transform_place16(op, N, trunc_limbs_at(b) + 1, lb);
-  real_dft(N, 1, op);
+  transform_place16_upper(op, N, trunc_limbs_at(b) + 1, lb);
+  real_dft_upper(N, op);
   trunc_mul_blocks_by_op(a, trunc_len_get(b), dst, la, lb, lc, scratch, N);
 }

@@ -50,9 +50,9 @@ void trunc_mul_keep(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la,
   assert(same_or_separate(dst, sizeof(TruncNum) * (lc + 2), a, sizeof(TruncNum) * (la + 2)) &&
          same_or_separate(dst, sizeof(TruncNum) * (lc + 2), b, sizeof(TruncNum) * (lb + 2)));
   double* op = scratch + N + 4;
-  transform_place16(op, N, trunc_limbs_at(b) + 1, lb);
+  transform_place16_upper(op, N, trunc_limbs_at(b) + 1, lb);
   op[N] = op[N + 1] = op[N + 2] = op[N + 3] = 0;
-  real_dft(N, 1, op);
+  real_dft_upper(N, op);
   trunc_mul_against_op(a, trunc_len_get(b), dst, la, lb, lc, scratch, N);
 }
 
@@ -90,8 +90,8 @@ void trunc_mul_blocks_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int
   while (rem > 0) {
     const int blk = rem < N / 2 - 1 ? rem : N / 2 - 1;
     rem -= blk;
-    transform_place16(work, N, trunc_limbs_at(a) + 1 + rem, blk);
-    real_conv_mul_spectrum(N, work, op);
+    transform_place16_upper(work, N, trunc_limbs_at(a) + 1 + rem, blk);
+    real_conv_mul_spectrum_upper(N, work, op);
 
     // Places blk+1 ... blk+lb add to what the blocks before left; places
     // 1 ... blk are still zero and are simply written.

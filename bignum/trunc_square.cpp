@@ -21,9 +21,9 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
   assert(N + 4 <= FFT_SCRATCH_DOUBLES);
   double* work = scratch;
 
-  transform_place16(work, N, trunc_limbs_at(src) + 1, a);
+  transform_place16_upper(work, N, trunc_limbs_at(src) + 1, a);
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
-  real_conv_square(N, work);
+  real_conv_square_upper(N, work);
 
   // Limb j of dst at w[j] and out[j].  With count = 2a and d = 1 limb count
   // would be the zero from beyond the square: it is rounded but not stored.

@@ -42,6 +42,7 @@ struct Portable {
   static constexpr int kLiteralMax = 128;
   static void stage_plain(int s, double* a) { cfft_stage_plain(s, a); }
   static void stage_plain_conj(int s, double* a) { cfft_stage_plain_conj(s, a); }
+  static void stage_plain_upper(int s, double* a) { cfft_stage_plain_upper(s, a); }
   static void stage_shifted(int s, double* a) { cfft_stage_shifted(s, a); }
   static void stage_plain_at(int s, double* a, double c, double sn) { cfft_stage_plain_at(s, a, c, sn); }
   static void stage_shifted_at(int s, double* a, double c, double sn) {
@@ -66,6 +67,7 @@ struct Portable {
 }  // namespace
 
 void cfft_forward(int n, double* a) { forward<Portable>(n, a); }
+void cfft_forward_upper(int n, double* a) { forward<Portable, true>(n, a); }
 void cfft_backward(int n, double* a) { backward<Portable>(n, a); }
 int cfft_tree_prepare(int m, int j, int k, double* a) { return tree_prepare<Portable>(m, j, k, a); }
 void cfft_leaf(int m, int kind, double* a) { leaf<Portable>(m, kind, a); }

@@ -33,6 +33,11 @@ struct Avx2 {
     stage_first_factor(s, false, &c1, &s1);
     stage_plain_body<C4, false>(s, a, c1, s1);
   }
+  static void stage_plain_upper(int s, double* a) {
+    double c1, s1;
+    stage_first_factor(s, false, &c1, &s1);
+    stage_plain_body<C4, false, true>(s, a, c1, s1);
+  }
   static void stage_plain_conj(int s, double* a) {
     double c1, s1;
     stage_first_factor(s, false, &c1, &s1);
@@ -68,6 +73,7 @@ struct Avx2 {
 }  // namespace
 
 void cfft_forward_avx2(int n, double* a) { forward<Avx2>(n, a); }
+void cfft_forward_upper_avx2(int n, double* a) { forward<Avx2, true>(n, a); }
 void cfft_backward_avx2(int n, double* a) { backward<Avx2>(n, a); }
 
 void cfft_leaf_stage_plain_avx2(int s, double* a) { literal_stage<Avx2>(1, s, a); }

@@ -186,16 +186,30 @@ static void tree(int n, double* a) {
 
 // ---- Whole transforms ----
 
-template <class P>
+// upper: a[0 .. n/2) is taken as zero, whatever it holds.  Where the first
+// stage has recurrence factors (P::stage_plain_upper) it does not read that
+// half; below, where a stage with literal factors or a kernel comes first,
+// the half is set to zero here.  The doubles are those of the zeros.
+template <class P, bool upper = false>
 static void forward(int n, double* a) {
   assert((n & (n - 1)) == 0);
+  if constexpr (upper) {
+    if (n <= P::kLiteralMax)
+      for (int i = 0; i < n / 2; ++i) a[i] = 0;
+  }
+  auto first_stage = [](int s, double* x) {
+    if constexpr (upper)
+      P::stage_plain_upper(s, x);
+    else
+      P::stage_plain(s, x);
+  };
   if (n > 512) {
-    P::stage_plain(n, a);
+    first_stage(n, a);
     tree<P>(n, a);
     P::swap(n, a);
   } else if (n > 128) {
     if (n > P::kLiteralMax)
-      P::stage_plain(n, a);
+      first_stage(n, a);
     else
       literal_stage<P>(1, n, a);
     leaf<P>(n, 1, a);

@@ -27,3 +27,7 @@ constexpr int REAL_DFT_MAX = 1 << 30;
 // sign < 0: packed spectrum -> a[j] = (R[0] + (-1)^j R[n/2])/2 + sum_{0<k<n/2} (R[k] cos + I[k] sin)(2 pi jk/n).
 // Forward then backward multiplies by n/2.  n >= 2.
 void real_dft(int n, int sign, double* a);
+// real_dft(n, 1, a) with a's first half a[0 .. n/2) taken as zero, whatever it
+// holds (a factor right-aligned in at most n/2 places need not clear it): the
+// doubles real_dft gives on the zeros (but for zeros of a sign).
+void real_dft_upper(int n, double* a);

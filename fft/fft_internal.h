@@ -42,6 +42,9 @@ void real_conv_pass_square(int n, double* a);
 void cfft_forward(int n, double* a);
 // a := Z[k] = sum_m z[m] e^{-2 pi i mk/L}, natural order.  Nothing for n < 4.
 void cfft_backward(int n, double* a);
+// cfft_forward(n, a) with a's first half a[0 .. n/2) taken as zero, whatever
+// it holds: the doubles of cfft_forward on the zeros (but for zeros of a sign).
+void cfft_forward_upper(int n, double* a);
 // Applies the stages the k-th leaf block [j-m, j) from the end needs; returns its kind (1 plain, 0 shifted).
 int cfft_tree_prepare(int m, int j, int k, double* a);
 // Finishes a leaf block of m = 512 or 256 doubles whose own stage is done; kind 1 plain, 0 shifted.
@@ -55,6 +58,8 @@ void cfft_leaf_small(int m, double* a);
 void cfft_stage_plain(int s, double* a);
 // cfft_stage_plain applied to the complex conjugate of the block.
 void cfft_stage_plain_conj(int s, double* a);
+// cfft_stage_plain on a block whose first half a[0 .. s/2) is zero, which it does not read.
+void cfft_stage_plain_upper(int s, double* a);
 // Shifted block -> quarters owing plain, shifted, plain, shifted transforms.
 void cfft_stage_shifted(int s, double* a);
 // The first factor of a stage of s doubles, kind 1 plain (or conjugating), 0
@@ -98,6 +103,7 @@ void real_post_forward_avx2(int n, double* a);
 void real_pre_backward_avx2(int n, double* a);
 void cfft_forward_avx2(int n, double* a);
 void cfft_backward_avx2(int n, double* a);
+void cfft_forward_upper_avx2(int n, double* a);
 void bitrev_swap_avx2(int n, double* a);
 void bitrev_swap_conj_avx2(int n, double* a);
 // The product passes of the convolutions on this tier, run with the four

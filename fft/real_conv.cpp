@@ -57,29 +57,40 @@ void square_pass(int n, double* a, const double*) { real_conv_pass_square(n, a);
 void square_pass_avx2(int n, double* a, const double*) { real_conv_pass_square_avx2(n, a); }
 #endif
 
-template <RealConvKind kind>
+// upper: the forward transforms take their inputs' first halves as zero.
+template <RealConvKind kind, bool upper>
 void conv(int n, double* a, double* bt, const double* b) {
   assert(n >= 2 && n <= REAL_DFT_MAX && (n & (n - 1)) == 0);
+  if (upper && n == 2) {  // no complex transform to take them as zero
+    a[0] = 0;
+    if (bt) bt[0] = 0;
+  }
   switch (cpu_tier()) {
 #ifdef KXPI_TIER_AVX2
-    case CPU_TIER_AVX2:
+    case CPU_TIER_AVX2: {
+      constexpr auto fwd = upper ? cfft_forward_upper_avx2 : cfft_forward_avx2;
       if constexpr (kind == REAL_CONV_TRANSFORM)
-        conv_on<cfft_forward_avx2, real_conv_pass_mul_avx2, cfft_backward_avx2>(n, a, bt, b);
+        conv_on<fwd, real_conv_pass_mul_avx2, cfft_backward_avx2>(n, a, bt, b);
       else if constexpr (kind == REAL_CONV_SPECTRUM)
-        conv_on<cfft_forward_avx2, real_conv_pass_mul_spectrum_avx2, cfft_backward_avx2>(n, a, bt, b);
+        conv_on<fwd, real_conv_pass_mul_spectrum_avx2, cfft_backward_avx2>(n, a, bt, b);
       else
-        conv_on<cfft_forward_avx2, square_pass_avx2, cfft_backward_avx2>(n, a, bt, b);
+        conv_on<fwd, square_pass_avx2, cfft_backward_avx2>(n, a, bt, b);
       return;
+    }
 #endif
-    default:
+    default: {
+      constexpr auto fwd = upper ? cfft_forward_upper : cfft_forward;
       if constexpr (kind == REAL_CONV_TRANSFORM)
-        conv_on<cfft_forward, real_conv_pass_mul, cfft_backward>(n, a, bt, b);
+        conv_on<fwd, real_conv_pass_mul, cfft_backward>(n, a, bt, b);
       else if constexpr (kind == REAL_CONV_SPECTRUM)
-        conv_on<cfft_forward, real_conv_pass_mul_spectrum, cfft_backward>(n, a, bt, b);
+        conv_on<fwd, real_conv_pass_mul_spectrum, cfft_backward>(n, a, bt, b);
       else
-        conv_on<cfft_forward, square_pass, cfft_backward>(n, a, bt, b);
+        conv_on<fwd, square_pass, cfft_backward>(n, a, bt, b);
+    }
   }
 }
+
+
 
 [[maybe_unused]] bool apart(const double* a, const double* b, int n) {
   const uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
@@ -94,12 +105,26 @@ void real_conv_pass_square(int n, double* a) { conv_pass<REAL_CONV_SQUARE>(n, a,
 
 void real_conv_mul(int n, double* a, double* b) {
   assert(apart(a, b, n));
-  conv<REAL_CONV_TRANSFORM>(n, a, b, b);
+  conv<REAL_CONV_TRANSFORM, false>(n, a, b, b);
 }
 
 void real_conv_mul_spectrum(int n, double* a, const double* s) {
   assert(apart(a, s, n));
-  conv<REAL_CONV_SPECTRUM>(n, a, nullptr, s);
+  conv<REAL_CONV_SPECTRUM, false>(n, a, nullptr, s);
 }
 
-void real_conv_square(int n, double* a) { conv<REAL_CONV_SQUARE>(n, a, nullptr, nullptr); }
+void real_conv_square(int n, double* a) { conv<REAL_CONV_SQUARE, false>(n, a, nullptr, nullptr); }
+
+void real_conv_mul_upper(int n, double* a, double* b) {
+  assert(apart(a, b, n));
+  conv<REAL_CONV_TRANSFORM, true>(n, a, b, b);
+}
+
+void real_conv_mul_spectrum_upper(int n, double* a, const double* s) {
+  assert(apart(a, s, n));
+  conv<REAL_CONV_SPECTRUM, true>(n, a, nullptr, s);
+}
+
+void real_conv_square_upper(int n, double* a) {
+  conv<REAL_CONV_SQUARE, true>(n, a, nullptr, nullptr);
+}

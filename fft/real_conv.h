@@ -24,3 +24,11 @@ void real_conv_mul_spectrum(int n, double* a, const double* s);
 // a := real_dft(n, -1) of the square of real_dft(n, 1, a): n/2 times the cyclic
 // convolution of a with itself.
 void real_conv_square(int n, double* a);
+
+// real_conv_mul, real_conv_mul_spectrum and real_conv_square with the first
+// half [0 .. n/2) of a (and of b) taken as zero, whatever it holds, as for
+// factors right-aligned in at most n/2 places: the doubles of the entries on
+// the zeros (but for zeros of a sign).
+void real_conv_mul_upper(int n, double* a, double* b);
+void real_conv_mul_spectrum_upper(int n, double* a, const double* s);
+void real_conv_square_upper(int n, double* a);

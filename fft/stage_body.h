@@ -29,26 +29,59 @@ static inline void load4(const double* p0, int d, V* z) {
   }
 }
 
+// The plain sums a = (z0 + z2, z0 - z2, z1 + z3, z1 - z3) of the four values
+// at p0; with upper set z0 and z1 are zero and not read, a = (z2, 0 - z2, z3,
+// 0 - z3), the doubles of the sums with zeros (but for a z2 or z3 of -0).
+template <class V, bool conj, bool upper>
+static inline void load_sums(const double* p0, int d, V* a) {
+  if constexpr (upper) {
+    V z2 = cx_load_as<V>(p0 + 2 * d), z3 = cx_load_as<V>(p0 + 3 * d);
+    if constexpr (conj) {
+      z2 = cx_conj(z2);
+      z3 = cx_conj(z3);
+    }
+    const V zero{};
+    a[0] = z2;
+    a[1] = zero - z2;
+    a[2] = z3;
+    a[3] = zero - z3;
+  } else {
+    V z[4];
+    load4<V, conj>(p0, d, z);
+    plain_sums(z[0], z[1], z[2], z[3], a);
+  }
+}
+
 template <class V>
 static inline void store4(double* p0, int d, const V* y) {
   for (int t = 0; t < 4; ++t) cx_store(p0 + t * d, y[t]);
 }
 
+// Plain butterfly before its factors (plain_bfly of fft/butterfly.h) on the
+// values at p0, z0 = z1 = 0 with upper.
+template <bool conj, bool upper>
+static inline void plain_bfly_at(const double* p0, int d, C2* y) {
+  C2 a[4];
+  load_sums<C2, conj, upper>(p0, d, a);
+  y[0] = a[0] + a[2];
+  y[1] = a[0] - a[2];
+  y[2] = cx_add_i(a[1], a[3]);
+  y[3] = cx_sub_i(a[1], a[3]);
+}
+
 // Plain butterfly with factors 1 and 1 (index 0).
-template <bool conj>
+template <bool conj, bool upper>
 static inline void plain_bfly_one(double* p0, int d) {
-  C2 z[4], y[4];
-  load4<C2, conj>(p0, d, z);
-  plain_bfly(z[0], z[1], z[2], z[3], y);
+  C2 y[4];
+  plain_bfly_at<conj, upper>(p0, d, y);
   store4(p0, d, y);
 }
 
 // Plain butterfly with factors omega and omega^3 (index L8).
-template <bool conj>
+template <bool conj, bool upper>
 static inline void plain_bfly_omega(double* p0, int d) {
-  C2 z[4], y[4];
-  load4<C2, conj>(p0, d, z);
-  plain_bfly(z[0], z[1], z[2], z[3], y);
+  C2 y[4];
+  plain_bfly_at<conj, upper>(p0, d, y);
   y[2] = cx_mul_omega(y[2]);
   y[3] = cx_mul_omega3(y[3]);
   store4(p0, d, y);
@@ -56,20 +89,19 @@ static inline void plain_bfly_omega(double* p0, int d) {
 
 // Plain butterflies at index k (at pk, factors w1 = w^k, w3 = w^3k) and at its
 // mirror q - k (at pm, factors i conj m1 and -i conj m3, m = the factors of the
-// mirrored lanes; the minus is moved onto the operand, which is exact).
-template <class V, bool conj>
+// mirrored lanes; the minus is moved onto the operand, which is exact); with
+// upper, z0 = z1 = 0 unread.
+template <class V, bool conj, bool upper = false>
 static inline void plain_bfly_mirrored(double* pk, double* pm, int d, const CxFactor<V>& w1,
                                        const CxFactor<V>& w3, const CxFactor<V>& m1,
                                        const CxFactor<V>& m3) {
-  V z[4], a[4];
-  load4<V, conj>(pk, d, z);
-  plain_sums(z[0], z[1], z[2], z[3], a);
+  V a[4];
+  load_sums<V, conj, upper>(pk, d, a);
   cx_store(pk, a[0] + a[2]);
   cx_store(pk + d, a[0] - a[2]);
   cx_store(pk + 2 * d, cx_mul(cx_add_i(a[1], a[3]), w1));
   cx_store(pk + 3 * d, cx_mul(cx_sub_i(a[1], a[3]), w3));
-  load4<V, conj>(pm, d, z);
-  plain_sums(z[0], z[1], z[2], z[3], a);
+  load_sums<V, conj, upper>(pm, d, a);
   cx_store(pm, a[0] + a[2]);
   cx_store(pm + d, a[0] - a[2]);
   cx_store(pm + 2 * d, cx_mul_i_conj(cx_add_i(a[1], a[3]), m1));
@@ -298,12 +330,12 @@ static inline void stage_first_factor(int s, bool shifted, double* c1, double* s
   *s1 = w[1];
 }
 
-template <class V, bool conj, bool based>
+template <class V, bool conj, bool based, bool upper>
 static inline void stage_plain_runs(int s, double* x, double c1, double s1) {
   const int d = s / 4;     // quarter length in doubles
   const int q = s / 8;     // quarter length in complex values
   const int l8 = s / 16;   // middle of the quarter
-  plain_bfly_one<conj>(x, d);
+  plain_bfly_one<conj, upper>(x, d);
 
   const double unit = stage_angle_unit(s, false);
   const double t1 = 4 * s1 * c1;
@@ -325,11 +357,11 @@ static inline void stage_plain_runs(int s, double* x, double c1, double s1) {
       if constexpr (sizeof(V) == sizeof(C2)) {
         const CxFactor<C2> fd1 = cx_factor(f1.xd), fd3 = cx_factor(f3.xd);
         const CxFactor<C2> fe1 = cx_factor(xe1), fe3 = cx_factor(xe3);
-        plain_bfly_mirrored<C2, conj>(x + 2 * k, x + 2 * (q - k), d, fd1, fd3, fd1, fd3);
-        plain_bfly_mirrored<C2, conj>(x + 2 * k + 2, x + 2 * (q - k - 1), d, fe1, fe3, fe1, fe3);
+        plain_bfly_mirrored<C2, conj, upper>(x + 2 * k, x + 2 * (q - k), d, fd1, fd3, fd1, fd3);
+        plain_bfly_mirrored<C2, conj, upper>(x + 2 * k + 2, x + 2 * (q - k - 1), d, fe1, fe3, fe1, fe3);
       } else {
         const CxFactor<V> g1 = factor_of<V>(f1.xd, xe1), g3 = factor_of<V>(f3.xd, xe3);
-        plain_bfly_mirrored<V, conj>(x + 2 * k, x + 2 * (q - k - 1), d, g1, g3, factor_reversed(g1),
+        plain_bfly_mirrored<V, conj, upper>(x + 2 * k, x + 2 * (q - k - 1), d, g1, g3, factor_reversed(g1),
                                      factor_reversed(g3));
       }
       seq_advance_d<V, based>(f1, xe1, step1);
@@ -343,16 +375,18 @@ static inline void stage_plain_runs(int s, double* x, double c1, double s1) {
     f3 = seq_restart<based>(w3, inc3);
   }
   const CxFactor<C2> fd1 = cx_factor(f1.xd), fd3 = cx_factor(f3.xd);
-  plain_bfly_mirrored<C2, conj>(x + 2 * (l8 - 1), x + 2 * (l8 + 1), d, fd1, fd3, fd1, fd3);
-  plain_bfly_omega<conj>(x + 2 * l8, d);
+  plain_bfly_mirrored<C2, conj, upper>(x + 2 * (l8 - 1), x + 2 * (l8 + 1), d, fd1, fd3, fd1, fd3);
+  plain_bfly_omega<conj, upper>(x + 2 * l8, d);
 }
 
-template <class V, bool conj>
+// upper: the block's first half (quarters 0 and 1) holds zeros, which are not
+// read; the results are the doubles of the stage on the zeros.
+template <class V, bool conj, bool upper = false>
 static inline void stage_plain_body(int s, double* x, double c1, double s1) {
   if (s >= 4096)  // L8 >= 256: runs with a base
-    stage_plain_runs<V, conj, true>(s, x, c1, s1);
+    stage_plain_runs<V, conj, true, upper>(s, x, c1, s1);
   else
-    stage_plain_runs<V, conj, false>(s, x, c1, s1);
+    stage_plain_runs<V, conj, false, upper>(s, x, c1, s1);
 }
 
 // ---- Shifted stage ----

@@ -56,6 +56,13 @@ void cfft_stage_plain_conj(int s, double* a) {
   stage_plain_body<C2, true>(s, a, c1, s1);
 }
 
+void cfft_stage_plain_upper(int s, double* a) {
+  assert(s >= 32 && (s & (s - 1)) == 0);
+  double c1, s1;
+  stage_first_factor(s, false, &c1, &s1);
+  stage_plain_body<C2, false, true>(s, a, c1, s1);
+}
+
 void cfft_stage_shifted(int s, double* a) {
   assert(s >= 32 && (s & (s - 1)) == 0);
   double c1, s1;

@@ -83,6 +83,38 @@ TEST(Paths, RealDftAgreesOnEveryPathAndWithinTheDftBound) {
   RecordProperty("worst_path_distance", std::to_string(worst));
 }
 
+TEST(Paths, ForwardUpperTakesTheFirstHalfAsZero) {
+  // cfft_forward_upper on each tier, with NaN in the first half: the doubles
+  // of cfft_forward on zeros there.  It must not read that half where the
+  // first stage has recurrence factors (more than 128 doubles on the portable
+  // tier, 256 on the avx2 one) and clear it below.  Every size to 2^19.
+  struct Path {
+    const char* name;
+    void (*forward)(int, double*);
+    void (*upper)(int, double*);
+  };
+  std::vector<Path> paths = {{"portable", cfft_forward, cfft_forward_upper}};
+#ifdef KXPI_TIER_AVX2
+  if (cpu_tier_best() == CPU_TIER_AVX2) paths.push_back({"avx2", cfft_forward_avx2, cfft_forward_upper_avx2});
+#endif
+  const uint64_t seed = 9003;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  for (const Path& p : paths) {
+    for (int n = 4; n <= 1 << 19; n *= 2) {
+      SCOPED_TRACE(testing::Message() << p.name << " n " << n);
+      std::vector<double> x = ref_random(n, rng);
+      std::fill(x.begin(), x.begin() + n / 2, 0.0);
+      Guarded want(x), got(x);
+      p.forward(n, want.data());
+      std::fill(got.data(), got.data() + n / 2, std::nan(""));
+      p.upper(n, got.data());
+      ASSERT_TRUE(got.guards_intact());
+      for (int i = 0; i < n; ++i) ASSERT_EQ(got.data()[i], want.data()[i]) << "element " << i;
+    }
+  }
+}
+
 #ifdef KXPI_TIER_AVX2  // the build has the avx2 tier
 
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -83,22 +84,29 @@ std::vector<double> by_real_dft(Kind kind, std::vector<double> a, std::vector<do
 
 // The convolution through the entry, with guards around both operands; s is
 // the spectrum real_dft(n, 1, b) for mul_spectrum, checked to stay as it was.
-std::vector<double> by_entry(Kind kind, const std::vector<double>& a, const std::vector<double>& b) {
+// upper: the _upper entry, with NaN in the first half of a (and of b for
+// mul), which it must take as zero.
+std::vector<double> by_entry(Kind kind, const std::vector<double>& a, const std::vector<double>& b,
+                             bool upper = false) {
   const int n = static_cast<int>(a.size());
   Guarded ga(a), gb(b);
+  if (upper) {
+    std::fill(ga.data(), ga.data() + n / 2, std::nan(""));
+    if (kind == kMul) std::fill(gb.data(), gb.data() + n / 2, std::nan(""));
+  }
   std::vector<double> s;
   switch (kind) {
     case kMul:
-      real_conv_mul(n, ga.data(), gb.data());
+      (upper ? real_conv_mul_upper : real_conv_mul)(n, ga.data(), gb.data());
       break;
     case kMulSpectrum:
       real_dft(n, 1, gb.data());
       s = gb.block();
-      real_conv_mul_spectrum(n, ga.data(), gb.data());
+      (upper ? real_conv_mul_spectrum_upper : real_conv_mul_spectrum)(n, ga.data(), gb.data());
       EXPECT_TRUE(same_doubles(gb.block(), s)) << "the spectrum was written";
       break;
     case kSquare:
-      real_conv_square(n, ga.data());
+      (upper ? real_conv_square_upper : real_conv_square)(n, ga.data());
       break;
   }
   EXPECT_TRUE(ga.guards_intact());
@@ -110,7 +118,8 @@ TEST(RealConv, EntriesGiveTheDoublesOfTheRealDftCalls) {
   // Every size up to 2^20: the ends alone (2), the middle alone (4), one pair
   // (8), restarts of the pair walks from 2^10 on, both halves of the portable
   // walk's side-by-side blocks.  Product operands and uniform doubles of
-  // either sign.
+  // either sign; the product operands, whose first half is zero, also
+  // through the _upper entries with NaN there.
   const uint64_t seed = 0x636f6e76;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   for (CpuTier tier : machine_tiers()) {
@@ -124,7 +133,11 @@ TEST(RealConv, EntriesGiveTheDoublesOfTheRealDftCalls) {
         const std::vector<double> b = shape == 0 ? limbs_operand(n, 100000, rng) : ref_random(n, rng);
         for (Kind kind : {kMul, kMulSpectrum, kSquare}) {
           SCOPED_TRACE(testing::Message() << "n " << n << " " << kind_name(kind) << (shape == 0 ? " limbs" : " uniform"));
-          ASSERT_TRUE(same_doubles(by_entry(kind, a, b), by_real_dft(kind, a, b)));
+          const std::vector<double> want = by_real_dft(kind, a, b);
+          ASSERT_TRUE(same_doubles(by_entry(kind, a, b), want));
+          if (shape == 0) {
+            ASSERT_TRUE(same_doubles(by_entry(kind, a, b, true), want)) << "the _upper entry";
+          }
         }
       }
     }

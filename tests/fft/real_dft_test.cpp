@@ -16,6 +16,7 @@
 #include "fft/fft.h"
 #include "fft/fft_internal.h"
 #include "tests/fft/fft_reference.h"
+#include "tests/support/tiers.h"
 
 namespace {
 
@@ -280,6 +281,48 @@ TEST(RealDft, ForwardThenBackwardScalesByHalfN) {
     ASSERT_LE(ratio, 2.0);
   }
   RecordProperty("worst_roundtrip_err_over_log2n_eps", std::to_string(worst));
+}
+
+TEST(RealDft, UpperIsTheForwardTransformOfAZeroFirstHalf) {
+  // real_dft_upper with NaN in a[0 .. n/2), which it takes as zero, on every
+  // tier and every size up to the largest product, 2^19 doubles: the walk's
+  // shapes (kernels alone up to 32, one stage and leaf to 512, the tree from
+  // 1024, chains of tree stages from 4096, recurrence restarts from 2^11).  It
+  // must give real_dft(n, 1)'s doubles on the zeros (no input here is -0) and
+  // lie within the DFT bound of the long-double transform up to 4096.  Upper
+  // halves of uniform doubles and of limbs below 100000.
+  const uint64_t seed = 20261224;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    run_tier(tier);
+    std::mt19937_64 rng(seed);
+    for (int n = 2; n <= 1 << 19; n *= 2) {
+      for (int shape = 0; shape < 2; ++shape) {
+        SCOPED_TRACE(testing::Message() << "n " << n << (shape == 0 ? " uniform" : " limbs"));
+        std::vector<double> x = ref_random(n, rng);
+        for (int i = 0; i < n / 2; ++i) x[i] = 0;
+        if (shape == 1)
+          for (int i = n / 2; i < n; ++i) x[i] = static_cast<double>(rng() % 100000);
+        std::vector<double> want = x;
+        real_dft(n, 1, want.data());
+        Guarded g(x);
+        std::fill(g.data(), g.data() + n / 2, std::nan(""));  // taken as zero, whatever it holds
+        real_dft_upper(n, g.data());
+        ASSERT_TRUE(g.guards_intact());
+        const std::vector<double> got = g.block();
+        for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], want[i]) << "element " << i;
+        if (n <= 4096) {
+          const std::vector<long double> exact = ref_real_forward(n, x.data());
+          // Limbs have a large mean, for which only the sum form of the bound holds.
+          const double limit = shape == 0 ? bound(n, x.data())
+                                          : kCSum * std::max(ref_log2(n), 1) * kEps * ref_sum_abs(x.data(), n);
+          ASSERT_LE(static_cast<double>(ref_max_err(got.data(), exact)), limit);
+        }
+      }
+    }
+  }
+  run_tier(cpu_tier_best());
 }
 
 }  // namespace
