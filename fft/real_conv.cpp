@@ -90,8 +90,6 @@ void conv(int n, double* a, double* bt, const double* b) {
   }
 }
 
-
-
 [[maybe_unused]] bool apart(const double* a, const double* b, int n) {
   const uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
   return x + sizeof(double) * n <= y || y + sizeof(double) * n <= x;
