@@ -2,10 +2,10 @@
 // The --wrap wrappers of every entry that ends in a backward transform, for
 // test builds linked with KXPI_WRAP_REAL_DFT (tests/CMakeLists.txt):
 // real_dft(int, int, double*) backward and the convolutions of
-// fft/real_conv.h, the _upper forms among them.  Each runs the real entry, then disturb_backward(n, a),
-// which the including file defines before it includes this header.  A new
-// entry that ends in a backward transform goes here and into
-// KXPI_WRAP_REAL_DFT.
+// fft/real_conv.h, the _upper forms among them.  Each runs the real entry,
+// then disturb_backward(n, a), which the including file defines before it
+// includes this header.  A new entry that ends in a backward transform goes
+// here and into KXPI_WRAP_REAL_DFT.
 #pragma once
 #include <type_traits>
 
