@@ -17,20 +17,6 @@ int transform_length(int m) {
   return N;
 }
 
-void transform_place32(double* area, int N, const int32_t* limbs, int k) {
-  assert(k >= 0 && k <= N);
-  std::memset(area, 0, sizeof(double) * (N - k));
-  double* p = area + (N - k);
-  for (int i = 0; i < k; ++i) p[i] = limbs[i];
-}
-
-void transform_place16(double* area, int N, const int16_t* limbs, int k) {
-  assert(k >= 0 && k <= N);
-  std::memset(area, 0, sizeof(double) * (N - k));
-  double* p = area + (N - k);
-  for (int i = 0; i < k; ++i) p[i] = limbs[i];
-}
-
 void transform_place32_upper(double* area, int N, const int32_t* limbs, int k) {
   assert(k >= 0 && k <= N / 2);
   std::memset(area + N / 2, 0, sizeof(double) * (N / 2 - k));

@@ -88,11 +88,9 @@ int transform_length(int m);
 // into the zero pad).
 static inline const double* transform_places(const double* work, int N, int n) { return work + (N - n - 2); }
 
-// area[0 .. N-k) := 0, area[N-k .. N) := limbs[0 .. k) as doubles.
-void transform_place32(double* area, int N, const int32_t* limbs, int k);
-void transform_place16(double* area, int N, const int16_t* limbs, int k);
-// The same for the _upper transforms of fft/ (k <= N/2), which take area[0 ..
-// N/2) as zero: that half is left as it is, area[N/2 .. N-k) := 0.
+// A factor for the _upper transforms of fft/, which take area[0 .. N/2) as
+// zero (k <= N/2): area[N/2 .. N-k) := 0, area[N-k .. N) := limbs[0 .. k) as
+// doubles; area[0 .. N/2) is left as it is.
 void transform_place32_upper(double* area, int N, const int32_t* limbs, int k);
 void transform_place16_upper(double* area, int N, const int16_t* limbs, int k);
 

@@ -7,7 +7,7 @@
 // seen are recorded as test properties.
 //
 // The convolution is formed by the same steps as the products (placement,
-// real_dft, pointwise product, inverse transform, scale 2/N); the exact one
+// real_dft_upper, pointwise product, inverse transform, scale 2/N); the exact one
 // comes from GMP by packing each limb into its own 64-bit word, wide enough
 // that no coefficient of the product overlaps its neighbour.
 
@@ -33,10 +33,10 @@ double convolution_error(const std::vector<int32_t>& a, const std::vector<int32_
   const int N = transform_length(2 * k + 1);
   double* work = scratch;
   double* op = scratch + N + 4;
-  transform_place32(work, N, a.data(), k);
-  transform_place32(op, N, b.data(), k);
-  real_dft(N, 1, work);
-  real_dft(N, 1, op);
+  transform_place32_upper(work, N, a.data(), k);
+  transform_place32_upper(op, N, b.data(), k);
+  real_dft_upper(N, work);
+  real_dft_upper(N, op);
   transform_mul_pointwise(work, op, N);
   real_dft(N, -1, work);
 
