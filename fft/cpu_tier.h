@@ -2,44 +2,56 @@
 // The code tier that runs: one answer for the whole process, at the bottom of
 // the layering so that every layer reads the same one.
 //
-// A tier is a set of wide twins of hot routines (files *_avx2.cpp beside the
-// portable *.cpp), built only where the compiler targets an architecture that
-// has them (cmake/tiers.cmake) and run only where the CPU has them.  The CPU
-// is asked once, on the first call; each dispatch site then branches on the
-// cached value, once per operation:
+// A tier is a set of wide twins of hot routines (files *_<tier>.cpp beside
+// the portable *.cpp), built only where the compiler targets an architecture
+// that has them (cmake/tiers.cmake) and run only where the CPU has them.  The
+// CPU is asked once, on the first call; each dispatch site then branches on
+// the cached value, once per operation:
 //
 //   switch (cpu_tier()) { case CPU_TIER_AVX2: ... wide twin ...; default: ... portable ... }
 //
-// (with the wide case under #ifdef KXPI_TIER_AVX2, the build's own
-// definition).  A further tier is one more enumerator, one more case in
-// cpu_tier.cpp and one more suffix of files.
+// The cached value is the process's only shared mutable state: an atomic
+// read with relaxed loads, so that computations on several threads may read
+// it at once.  Forcing a tier while another thread computes is not allowed
+// (an operation could run half on each tier).
 #pragma once
+#include <atomic>
 
 enum CpuTier {
   CPU_TIER_PORTABLE = 0,  // baseline code of the target architecture
   CPU_TIER_AVX2 = 1,      // x86-64 with AVX2 and FMA
+  CPU_TIER_AVX512 = 2,    // x86-64 with AVX-512F and the operating system's ZMM state
 };
+constexpr int CPU_TIER_COUNT = 3;
 
 // The tier of this process: -1 until first asked.  Read it through cpu_tier().
-extern int cpu_tier_value;
+extern std::atomic<int> cpu_tier_value;
 
-// Asks the CPU, stores the answer in cpu_tier_value and returns it.
+// Asks the CPU, stores the answer in cpu_tier_value unless a tier was forced
+// meanwhile, and returns the value stored.
 CpuTier cpu_tier_init();
 
-// The tier every dispatch site runs: the best one this build and this CPU
-// have, unless cpu_tier_force_portable(true) is in force.
+// The tier every dispatch site runs: cpu_tier_best(), unless cpu_tier_force
+// has chosen another.
 inline CpuTier cpu_tier() {
-  const int t = cpu_tier_value;
-  return t >= 0 ? (CpuTier)t : cpu_tier_init();
+  const int t = cpu_tier_value.load(std::memory_order_relaxed);
+  return t >= 0 ? static_cast<CpuTier>(t) : cpu_tier_init();
 }
 
-// The best tier this build and this CPU have, whatever is forced.
+// Whether this build has the code of `tier`.
+bool cpu_tier_built(CpuTier tier);
+
+// Whether this build has the code of `tier` and this CPU and operating
+// system can run it.
+bool cpu_tier_runs(CpuTier tier);
+
+// The highest tier that cpu_tier_runs(), whatever is forced.
 CpuTier cpu_tier_best();
 
-// Tests and benchmarks only (the program never calls it): on = true makes
-// every layer run the portable tier from the next operation on, until it is
-// called again with false, which restores cpu_tier_best().
-void cpu_tier_force_portable(bool on);
+// Makes every layer run `tier` from the next operation on.  Returns false and
+// changes nothing where !cpu_tier_runs(tier).  Tests, benchmarks and the
+// program's tier option call it before any computation starts.
+bool cpu_tier_force(CpuTier tier);
 
-// "portable" or "avx2".
+// "portable", "avx2" or "avx512".
 const char* cpu_tier_name(CpuTier tier);

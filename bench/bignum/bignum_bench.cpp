@@ -236,7 +236,7 @@ void BM_round_run(benchmark::State& state) {
     state.SkipWithError("this machine runs the portable tier only");
     return;
   }
-  cpu_tier_force_portable(tier == 0);
+  cpu_tier_force(tier == 0 ? CPU_TIER_PORTABLE : cpu_tier_best());
   std::mt19937_64 rng(4);
   const double scale = 2.0 / (1 << 19);
   const bool exact = entry == 0 || entry == 2 || entry == 4;
@@ -262,7 +262,7 @@ void BM_round_run(benchmark::State& state) {
     benchmark::DoNotOptimize(c);
     benchmark::ClobberMemory();
   }
-  cpu_tier_force_portable(false);
+  cpu_tier_force(cpu_tier_best());
   state.SetItemsProcessed(state.iterations() * n);
 }
 

@@ -39,7 +39,7 @@ constexpr double kEps = 1.0 / 9007199254740992.0;  // 2^-53
 // portable tier, false the machine's best.  Returns whether the tier asked
 // for runs (a wide one only where the CPU has it).
 bool select_path(bool portable) {
-  cpu_tier_force_portable(portable);
+  cpu_tier_force(portable ? CPU_TIER_PORTABLE : cpu_tier_best());
   return portable || cpu_tier() != CPU_TIER_PORTABLE;
 }
 

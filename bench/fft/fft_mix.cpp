@@ -94,9 +94,9 @@ int main(int argc, char** argv) {
     for (int r = 0; r < reps; ++r) {
       tk.push_back(kxpi_time(n, iters));
       if (wide) {
-        cpu_tier_force_portable(true);
+        cpu_tier_force(CPU_TIER_PORTABLE);
         tp.push_back(kxpi_time(n, iters));
-        cpu_tier_force_portable(false);
+        cpu_tier_force(cpu_tier_best());
       }
       if (have_y) ty.push_back(yardstick_time(n, iters));
     }

@@ -5,5 +5,5 @@
 #include "fft/cpu_tier.h"
 
 namespace {
-const bool portable_forced = (cpu_tier_force_portable(true), true);
+const bool portable_forced = (cpu_tier_force(CPU_TIER_PORTABLE), true);
 }  // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The tier query against an account of the processor from outside the
-// program, and the process-wide switch to the portable tier.
+// program, and the process-wide switch between tiers.
 //
 // The expected best tier comes from KXPI_EXPECT_TIER where the test's
 // configuration sets it (an emulated CPU: the kernel's /proc/cpuinfo then
@@ -39,15 +39,36 @@ TEST(CpuTier, BestTierIsWhatTheProcessorOffers) {
 #endif
 }
 
-TEST(CpuTier, ForcingPortableSwitchesEveryCallerAndRestores) {
+TEST(CpuTier, ForcingSwitchesEveryCallerAndRestores) {
   const CpuTier best = cpu_tier_best();
   EXPECT_EQ(cpu_tier(), best);
-  cpu_tier_force_portable(true);
-  EXPECT_EQ(cpu_tier(), CPU_TIER_PORTABLE);
-  EXPECT_EQ(cpu_tier_value, CPU_TIER_PORTABLE) << "the one cached answer every dispatch site reads";
-  EXPECT_EQ(cpu_tier_best(), best);
-  cpu_tier_force_portable(false);
+  EXPECT_TRUE(cpu_tier_runs(CPU_TIER_PORTABLE));
+  EXPECT_TRUE(cpu_tier_runs(best));
+  for (int i = 0; i < CPU_TIER_COUNT; ++i) {
+    const CpuTier tier = static_cast<CpuTier>(i);
+    SCOPED_TRACE(cpu_tier_name(tier));
+    if (cpu_tier_runs(tier)) {
+      EXPECT_TRUE(cpu_tier_built(tier));
+      EXPECT_LE(tier, best) << "the best tier is the highest that runs";
+      EXPECT_TRUE(cpu_tier_force(tier));
+      EXPECT_EQ(cpu_tier(), tier);
+      EXPECT_EQ(cpu_tier_value.load(), tier) << "the one cached answer every dispatch site reads";
+    } else {
+      ASSERT_TRUE(cpu_tier_force(best));
+      EXPECT_FALSE(cpu_tier_force(tier)) << "forcing a tier this build or CPU lacks is refused";
+      EXPECT_EQ(cpu_tier(), best) << "and changes nothing";
+    }
+    EXPECT_EQ(cpu_tier_best(), best);
+  }
+  EXPECT_FALSE(cpu_tier_force(static_cast<CpuTier>(CPU_TIER_COUNT)));
+  EXPECT_TRUE(cpu_tier_force(best));
   EXPECT_EQ(cpu_tier(), best);
+}
+
+TEST(CpuTier, NamesAreDistinct) {
+  EXPECT_STREQ(cpu_tier_name(CPU_TIER_PORTABLE), "portable");
+  EXPECT_STREQ(cpu_tier_name(CPU_TIER_AVX2), "avx2");
+  EXPECT_STREQ(cpu_tier_name(CPU_TIER_AVX512), "avx512");
 }
 
 }  // namespace

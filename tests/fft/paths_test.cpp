@@ -24,6 +24,7 @@
 #include "fft/fft.h"
 #include "fft/fft_internal.h"
 #include "tests/fft/fft_reference.h"
+#include "tests/support/tiers.h"
 
 namespace {
 
@@ -35,12 +36,12 @@ double bound(int n, const double* a) {
   return std::min(0.5 * lg * kEps * ref_sum_abs(a, n), 1.0 * lg * kEps * ref_norm2(a, n));
 }
 
-// Runs real_dft(n, sign) on x with the portable tier forced or not.
-std::vector<double> run_real_dft(const std::vector<double>& x, int sign, bool portable) {
-  cpu_tier_force_portable(portable);
+// Runs real_dft(n, sign) on x on `tier`.
+std::vector<double> run_real_dft(const std::vector<double>& x, int sign, CpuTier tier) {
+  run_tier(tier);
   Guarded g(x);
   real_dft(static_cast<int>(x.size()), sign, g.data());
-  cpu_tier_force_portable(false);
+  run_tier(cpu_tier_best());
   EXPECT_TRUE(g.guards_intact());
   return g.block();
 }
@@ -58,7 +59,8 @@ double path_distance(const std::vector<double>& wide, const std::vector<double>&
 }
 
 TEST(Paths, RealDftAgreesOnEveryPathAndWithinTheDftBound) {
-  if (cpu_tier_best() == CPU_TIER_PORTABLE) GTEST_SKIP() << "this machine runs the portable tier only";
+  const std::vector<CpuTier> tiers = machine_tiers();
+  if (tiers.size() < 2) GTEST_SKIP() << "this machine runs the portable tier only";
   const uint64_t seed = 9001;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
@@ -67,16 +69,22 @@ TEST(Paths, RealDftAgreesOnEveryPathAndWithinTheDftBound) {
     for (int sign : {+1, -1}) {
       SCOPED_TRACE(testing::Message() << "n " << n << " sign " << sign);
       const std::vector<double> x = ref_random(n, rng);
-      const std::vector<double> wide = run_real_dft(x, sign, false);
-      const std::vector<double> port = run_real_dft(x, sign, true);
-      const double dist = path_distance(wide, port);
-      worst = std::max(worst, dist);
-      ASSERT_LE(dist, 2.0);
+      const std::vector<double> port = run_real_dft(x, sign, CPU_TIER_PORTABLE);
+      std::vector<long double> want;
       if (n <= 4096) {
-        const std::vector<long double> want =
-            sign > 0 ? ref_real_forward(n, x.data()) : ref_real_backward(n, x.data());
-        ASSERT_LE(static_cast<double>(ref_max_err(wide.data(), want)), bound(n, x.data()));
+        want = sign > 0 ? ref_real_forward(n, x.data()) : ref_real_backward(n, x.data());
         ASSERT_LE(static_cast<double>(ref_max_err(port.data(), want)), bound(n, x.data()));
+      }
+      for (CpuTier tier : tiers) {
+        if (tier == CPU_TIER_PORTABLE) continue;
+        SCOPED_TRACE(cpu_tier_name(tier));
+        const std::vector<double> wide = run_real_dft(x, sign, tier);
+        const double dist = path_distance(wide, port);
+        worst = std::max(worst, dist);
+        ASSERT_LE(dist, 2.0);
+        if (n <= 4096) {
+          ASSERT_LE(static_cast<double>(ref_max_err(wide.data(), want)), bound(n, x.data()));
+        }
       }
     }
   }

@@ -70,22 +70,20 @@ TEST(RealDft, RmsErrorWithinBoundOnEveryPath) {
   const uint64_t seed = 20250115;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
-  std::vector<bool> portable_runs = {true};
-  if (cpu_tier_best() != CPU_TIER_PORTABLE) portable_runs.push_back(false);
   double worst = 0;
-  for (bool portable : portable_runs) {
+  for (CpuTier tier : machine_tiers()) {
     for (int n : {1024, 2048, 4096}) {
       for (int sign : {+1, -1}) {
-        SCOPED_TRACE(testing::Message() << (portable ? "portable" : "wide") << " n " << n << " sign " << sign);
+        SCOPED_TRACE(testing::Message() << cpu_tier_name(tier) << " n " << n << " sign " << sign);
         long double err2 = 0, ref2 = 0;
         for (int rep = 0; rep < 6; ++rep) {
           const std::vector<double> x = ref_random(n, rng);
           const std::vector<long double> want =
               sign > 0 ? ref_real_forward(n, x.data()) : ref_real_backward(n, x.data());
           std::vector<double> a = x;
-          cpu_tier_force_portable(portable);
+          run_tier(tier);
           real_dft(n, sign, a.data());
-          cpu_tier_force_portable(false);
+          run_tier(cpu_tier_best());
           for (int i = 0; i < n; ++i) {
             const long double d = a[i] - want[i];
             err2 += d * d;

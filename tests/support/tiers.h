@@ -3,16 +3,21 @@
 // answer (fft/cpu_tier.h), so a twin test forces a tier for the whole process
 // and calls the public entries, which is what the program runs.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "fft/cpu_tier.h"
 
-// The tiers this machine can run: the portable one, then the best where it differs.
+// Every tier this build and this machine can run, portable first.
 inline std::vector<CpuTier> machine_tiers() {
-  std::vector<CpuTier> t = {CPU_TIER_PORTABLE};
-  if (cpu_tier_best() != CPU_TIER_PORTABLE) t.push_back(cpu_tier_best());
+  std::vector<CpuTier> t;
+  for (int i = 0; i < CPU_TIER_COUNT; ++i)
+    if (cpu_tier_runs(static_cast<CpuTier>(i))) t.push_back(static_cast<CpuTier>(i));
   return t;
 }
 
-// Makes every layer run `tier`, which is CPU_TIER_PORTABLE or cpu_tier_best().
-inline void run_tier(CpuTier tier) { cpu_tier_force_portable(tier == CPU_TIER_PORTABLE); }
+// Makes every layer run `tier`, one of machine_tiers().
+inline void run_tier(CpuTier tier) {
+  if (!cpu_tier_force(tier)) ADD_FAILURE() << "tier " << cpu_tier_name(tier) << " does not run here";
+}
