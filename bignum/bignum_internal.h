@@ -2,7 +2,7 @@
 // Dispatch variants, tier twins and internal steps of the multi-precision
 // layer, for the layer itself and its tests; the series layer calls
 // bignum/bignum.h only.  A twin *_avx2 exists where the build has the avx2
-// tier (KXPI_TIER_AVX2) and runs where cpu_tier() names it (fft/cpu_tier.h).
+// tier and runs where cpu_tier() names it (fft/cpu_tier.h).
 // The layer's rules at the top of bignum/bignum.h hold here too.
 #pragma once
 #include <cstddef>
@@ -33,11 +33,9 @@ constexpr int SCHOOL_MAX = 150;
 void exact_mul_school_small(const ExactNum* a, const ExactNum* b, ExactNum* dst);
 // Columns in doubles, the reference, carried by exact_school_carry.  Uses scratch[0 .. la+lb].
 void exact_mul_school_portable(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
-#ifdef KXPI_TIER_AVX2
 // The same columns with AVX2 and FMA, held in registers and carried by the steps
 // of bignum/exact_school_avx2.h.  Uses no scratch.
 void exact_mul_school_avx2(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
-#endif
 // The portable columns' carry pass: columns col[1 .. n] (column 1 empty) into
 // dst's limbs and length word, a zero top limb dropped.
 void exact_school_carry(const double* col, ExactNum* dst, int n);
@@ -67,10 +65,8 @@ void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, 
 
 void transform_mul_pointwise_portable(double* work, const double* op, int N);
 void transform_square_pointwise_portable(double* work, int N);
-#ifdef KXPI_TIER_AVX2
 void transform_mul_pointwise_avx2(double* work, const double* op, int N);
 void transform_square_pointwise_avx2(double* work, int N);
-#endif
 
 // ---- Truncated products (dispatched by trunc_mul) ----
 

@@ -47,16 +47,15 @@ template <int MAX>
 void exact_mul_school(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch) {
   const int n = a[0] + b[0];
   if (n <= SCHOOL_SMALL_MAX) return exact_mul_school_small(a, b, dst);
-  switch (cpu_tier()) {
-#ifdef KXPI_TIER_AVX2
-    case CPU_TIER_AVX2:
-      return exact_mul_school_avx2(a, b, dst, scratch);
-#endif
-    default:
+  cpu_tier_run([&]<CpuTier t>() {
+    if constexpr (t >= CPU_TIER_AVX2) {
+      exact_mul_school_avx2(a, b, dst, scratch);
+    } else {
       if (n <= 16) return school_integer<16>(a, b, dst);
       if (n <= SCHOOL_INTEGER_MAX) return school_integer<SCHOOL_INTEGER_MAX>(a, b, dst);
-      return exact_mul_school_portable(a, b, dst, scratch);
-  }
+      exact_mul_school_portable(a, b, dst, scratch);
+    }
+  });
 }
 
 void exact_school_trim(ExactNum* dst, int n) {

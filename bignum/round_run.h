@@ -110,11 +110,9 @@ int64_t trunc_round_run_acc_portable(const double* w, double scale, int64_t carr
 // The carry pass of exact_carry_place over schoolbook columns hi down to lo
 // (exact columns: nothing is rounded and nothing checked); returns the carry.
 int64_t exact_carry_run_portable(const double* col, int64_t carry, int32_t* out, int hi, int lo);
-#ifdef KXPI_TIER_AVX2
 int64_t exact_round_run_avx2(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo);
 int64_t trunc_round_run_avx2(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo);
 int64_t exact_round_run_acc_avx2(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out,
                                  int hi, int lo);
 int64_t trunc_round_run_acc_avx2(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out,
                                  int hi, int lo);
-#endif

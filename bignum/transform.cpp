@@ -32,25 +32,21 @@ void transform_place16_upper(double* area, int N, const int16_t* limbs, int k) {
 }
 
 void transform_mul_pointwise(double* work, const double* op, int N) {
-  switch (cpu_tier()) {
-#ifdef KXPI_TIER_AVX2
-    case CPU_TIER_AVX2:
+  return cpu_tier_run([&]<CpuTier t>() {
+    if constexpr (t >= CPU_TIER_AVX2)
       return transform_mul_pointwise_avx2(work, op, N);
-#endif
-    default:
+    else
       return transform_mul_pointwise_portable(work, op, N);
-  }
+  });
 }
 
 void transform_square_pointwise(double* work, int N) {
-  switch (cpu_tier()) {
-#ifdef KXPI_TIER_AVX2
-    case CPU_TIER_AVX2:
+  return cpu_tier_run([&]<CpuTier t>() {
+    if constexpr (t >= CPU_TIER_AVX2)
       return transform_square_pointwise_avx2(work, N);
-#endif
-    default:
+    else
       return transform_square_pointwise_portable(work, N);
-  }
+  });
 }
 
 void transform_mul_pointwise_portable(double* work, const double* op, int N) {
@@ -171,48 +167,40 @@ int64_t exact_carry_run_portable(const double* col, int64_t carry, int32_t* out,
 // ---- The run entries: each tier's pass where cpu_tier() names it ----
 
 int64_t exact_round_run(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {
-  switch (cpu_tier()) {
-#ifdef KXPI_TIER_AVX2
-    case CPU_TIER_AVX2:
+  return cpu_tier_run([&]<CpuTier t>() {
+    if constexpr (t >= CPU_TIER_AVX2)
       return exact_round_run_avx2(w, scale, carry, out, hi, lo);
-#endif
-    default:
+    else
       return exact_round_run_portable(w, scale, carry, out, hi, lo);
-  }
+  });
 }
 
 int64_t trunc_round_run(const double* w, double scale, int64_t carry, int16_t* out, int hi, int lo) {
-  switch (cpu_tier()) {
-#ifdef KXPI_TIER_AVX2
-    case CPU_TIER_AVX2:
+  return cpu_tier_run([&]<CpuTier t>() {
+    if constexpr (t >= CPU_TIER_AVX2)
       return trunc_round_run_avx2(w, scale, carry, out, hi, lo);
-#endif
-    default:
+    else
       return trunc_round_run_portable(w, scale, carry, out, hi, lo);
-  }
+  });
 }
 
 int64_t exact_round_run_acc(const double* w, double scale, int64_t carry, const int32_t* acc, int32_t* out, int hi,
                             int lo) {
-  switch (cpu_tier()) {
-#ifdef KXPI_TIER_AVX2
-    case CPU_TIER_AVX2:
+  return cpu_tier_run([&]<CpuTier t>() {
+    if constexpr (t >= CPU_TIER_AVX2)
       return exact_round_run_acc_avx2(w, scale, carry, acc, out, hi, lo);
-#endif
-    default:
+    else
       return exact_round_run_acc_portable(w, scale, carry, acc, out, hi, lo);
-  }
+  });
 }
 
 int64_t trunc_round_run_acc(const double* w, double scale, int64_t carry, const int16_t* acc, int16_t* out, int hi,
                             int lo) {
-  switch (cpu_tier()) {
-#ifdef KXPI_TIER_AVX2
-    case CPU_TIER_AVX2:
+  return cpu_tier_run([&]<CpuTier t>() {
+    if constexpr (t >= CPU_TIER_AVX2)
       return trunc_round_run_acc_avx2(w, scale, carry, acc, out, hi, lo);
-#endif
-    default:
+    else
       return trunc_round_run_acc_portable(w, scale, carry, acc, out, hi, lo);
-  }
+  });
 }
 

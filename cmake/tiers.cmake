@@ -1,24 +1,46 @@
 # SPDX-License-Identifier: MIT
-# The code tiers of this build, decided once from what the compiler targets.
+# The code tiers of this build: the one list of them, decided once from what
+# the compiler targets.
 #
 # A tier is a set of source files, <name>_<tier>.cpp beside the portable
 # <name>.cpp, built with the instruction-set options of that tier alone.  The
 # program asks the CPU once at run time which tier runs (fft/cpu_tier.h).
 #
-#   portable  every other file: always built, as baseline code of the target
-#             architecture whatever CXXFLAGS the user adds (on x86-64:
-#             -march=x86-64 -mno-sse3, so no SSE3 and later, no AVX, no FMA).
-#   avx2      *_avx2.cpp, AVX2 and FMA: only where the compiler targets x86-64
-#             and understands GCC's vector extensions (GCC, Clang, MinGW-w64).
-#             GCC's straight-line vectoriser is off there, since it forms
-#             vfmaddsub from scalar code even under -ffp-contract=off.
+#   portable  every file without a tier suffix: always built, as baseline code
+#             of the target architecture whatever CXXFLAGS the user adds (on
+#             x86-64: no SSE3 and later, no AVX, no FMA, none of the integer
+#             extensions POPCNT, LZCNT, BMI1, BMI2, ADX, MOVBE).
+#   avx2      *_avx2.cpp, AVX2 and FMA.
+#   avx512    *_avx512.cpp, AVX-512F and AVX-512VL (the 256-bit forms and the
+#             32 vector registers) besides AVX2 and FMA.
 #
-# A further tier is one more variable, one more set of options and one more
-# suffix here, and one more case in fft/cpu_tier.cpp.
+# The wide tiers are built only where the compiler targets x86-64 and
+# understands GCC's vector extensions (GCC, Clang, MinGW-w64).  Each tier's
+# CPU is a superset of the one before it, so a site without a twin for a tier
+# runs its highest twin below it.  GCC's straight-line vectoriser is off in
+# the wide files, since it forms vfmaddsub from scalar code even under
+# -ffp-contract=off.
 #
-# KXPI_TIER_AVX2 (cache-free variable) says whether the avx2 tier is built;
-# kxpi_tier_definitions(<target>) passes it to a target's own sources, and to
-# nothing that links it.
+# Read from this list:
+#   KXPI_TIERS            the tiers of this build, in the order of
+#                         fft/cpu_tier.h's enumerators, portable first;
+#   KXPI_WIDE_TIERS       the same without portable: the file suffixes;
+#   KXPI_TIER_<t>_OPTIONS the options of tier t's files;
+#   KXPI_TIER_<t>_CPUINFO the flags of /proc/cpuinfo that tier t needs (the
+#                         tests' account of the CPU from outside the program);
+#   KXPI_TIER_<t>_SCAN    vex or evex: whether tier t's objects may hold
+#                         AVX-512 (tests/tiers/baseline_scan.sh);
+#   KXPI_UNFUSED_STEMS    the files whose wide twins must hold no fused
+#                         multiply-add (<stem>_<tier>.cpp, on every tier):
+#                         rounding, carry and add steps, built without FMA and
+#                         checked in the disassembly (tests/check_no_fma.cmake);
+#   fft/cpu_tier_built.h  (generated) which enumerators this build has, for
+#                         the dispatch sites (cpu_tier_run) and the tests.
+# A further tier is one more entry here, one more enumerator and CPU query in
+# fft/cpu_tier.*, and its *_<tier>.cpp files.
+
+set(KXPI_TIER_NAMES portable avx2 avx512)  # every tier the sources know, enumerator order
+set(KXPI_UNFUSED_STEMS transform round_run add_run exact_school_carry)
 
 include(CheckCXXSourceCompiles)
 check_cxx_source_compiles([=[
@@ -29,55 +51,104 @@ int main() { return 0; }
 ]=] KXPI_TARGETS_X86_64)
 
 if(KXPI_TARGETS_X86_64)
-  set(KXPI_TIER_AVX2 ON)
-  set(KXPI_PORTABLE_OPTIONS -march=x86-64 -mno-sse3 -mno-avx512f)
-  set(KXPI_AVX2_OPTIONS -march=x86-64 -mno-avx512f -mavx2 -mfma -fno-tree-slp-vectorize)
+  # Options a user's CXXFLAGS may carry that no tier checks the CPU for: the
+  # tiers' own options come after CMAKE_CXX_FLAGS, and a -mno- form turns off
+  # even an extension that a -m option named explicitly.
+  set(no_extras -mno-popcnt -mno-lzcnt -mno-bmi -mno-bmi2 -mno-adx -mno-movbe)
+  set(KXPI_TIERS portable avx2 avx512)
+  set(KXPI_TIER_portable_OPTIONS -march=x86-64 -mno-sse3 -mno-avx512f ${no_extras})
+  set(KXPI_TIER_avx2_OPTIONS -march=x86-64 -mno-avx512f -mavx2 -mfma ${no_extras} -fno-tree-slp-vectorize)
+  set(KXPI_TIER_avx512_OPTIONS -march=x86-64 -mavx2 -mfma -mavx512f -mavx512vl -mno-avx512dq -mno-avx512bw
+      -mno-avx512cd ${no_extras} -fno-tree-slp-vectorize)
+  set(KXPI_TIER_avx2_SCAN vex)
+  set(KXPI_TIER_avx512_SCAN evex)
+  set(KXPI_TIER_avx2_CPUINFO avx2 fma)
+  set(KXPI_TIER_avx512_CPUINFO avx2 fma avx512f avx512vl)
 else()
-  set(KXPI_TIER_AVX2 OFF)
-  set(KXPI_PORTABLE_OPTIONS "")
-  set(KXPI_AVX2_OPTIONS "")
+  set(KXPI_TIERS portable)
+  set(KXPI_TIER_portable_OPTIONS "")
 endif()
-if(KXPI_TIER_AVX2)
-  message(STATUS "kxpi: code tiers: portable, avx2")
-else()
-  message(STATUS "kxpi: code tiers: portable")
-endif()
+set(KXPI_WIDE_TIERS ${KXPI_TIERS})
+list(REMOVE_ITEM KXPI_WIDE_TIERS portable)
+string(JOIN ", " tiers_shown ${KXPI_TIERS})
+message(STATUS "kxpi: code tiers: ${tiers_shown}")
+
+# fft/cpu_tier_built.h in the build tree: one flag per tier the sources know.
+set(built_flags "")
+foreach(t ${KXPI_TIER_NAMES})
+  if(t IN_LIST KXPI_TIERS)
+    list(APPEND built_flags "true /* ${t} */")
+  else()
+    list(APPEND built_flags "false /* ${t} */")
+  endif()
+endforeach()
+list(LENGTH KXPI_TIER_NAMES KXPI_TIER_NAME_COUNT)
+string(JOIN ", " built_flags ${built_flags})
+set(KXPI_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
+file(CONFIGURE OUTPUT ${KXPI_GENERATED_DIR}/fft/cpu_tier_built.h CONTENT [=[
+// Generated by cmake/tiers.cmake: which code tiers this build has, in the
+// order of the enumerators of fft/cpu_tier.h.
+#pragma once
+constexpr int kCpuTierListed = @KXPI_TIER_NAME_COUNT@;
+constexpr bool kCpuTierBuilt[kCpuTierListed] = {@built_flags@};
+]=] @ONLY)
 
 # kxpi_layer_sources(<var>): the sources of the layer in the current
-# directory, *.cpp, each with its tier's options; the files of a tier this
-# build has not are left out.  Source options come after CMAKE_CXX_FLAGS, so
-# they win over a user's -march or -mavx2.
+# directory, *.cpp, each with its tier's options (and without FMA for the
+# unfused stems); the files of a tier this build has not are left out.
+# Source options come after CMAKE_CXX_FLAGS, so they win over a user's
+# -march or -mavx2.
 function(kxpi_layer_sources var)
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB wide CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_avx2.cpp)
-  if(wide)
-    list(REMOVE_ITEM all ${wide})
-  endif()
-  if(all AND KXPI_PORTABLE_OPTIONS)
-    set_source_files_properties(${all} PROPERTIES COMPILE_OPTIONS "${KXPI_PORTABLE_OPTIONS}")
-  endif()
-  if(wide AND KXPI_TIER_AVX2)
-    set_source_files_properties(${wide} PROPERTIES COMPILE_OPTIONS "${KXPI_AVX2_OPTIONS}")
-    list(APPEND all ${wide})
-  endif()
-  set(${var} ${all} PARENT_SCOPE)
-endfunction()
-
-# kxpi_tier_unfused(<file>...): files of the avx2 tier whose arithmetic must
-# not be fused (rounding and carry steps): built without FMA, since GCC forms
-# vfmaddsub from a product and an addsub even under -ffp-contract=off.
-function(kxpi_tier_unfused)
-  if(KXPI_TIER_AVX2)
-    foreach(f ${ARGN})
-      set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/${f} APPEND PROPERTY COMPILE_OPTIONS -mno-fma)
+  set(kept "")
+  foreach(src ${all})
+    get_filename_component(stem ${src} NAME_WE)
+    set(tier portable)
+    foreach(t ${KXPI_TIER_NAMES})
+      if(stem MATCHES "_${t}$")
+        set(tier ${t})
+        string(REGEX REPLACE "_${t}$" "" stem ${stem})
+      endif()
     endforeach()
-  endif()
+    if(NOT tier IN_LIST KXPI_TIERS)
+      continue()
+    endif()
+    set(options ${KXPI_TIER_${tier}_OPTIONS})
+    if(NOT tier STREQUAL portable AND stem IN_LIST KXPI_UNFUSED_STEMS)
+      list(APPEND options -mno-fma)
+    endif()
+    if(options)
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "${options}")
+    endif()
+    list(APPEND kept ${src})
+  endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
 endfunction()
 
-# kxpi_tier_definitions(<target>): tells the target's own sources which tiers
-# exist (KXPI_TIER_AVX2), for its dispatch sites and twin tests.
+# kxpi_tier_of_cpuinfo(<flags> <var>): the best tier of this build that a CPU
+# with these flags of /proc/cpuinfo runs.
+function(kxpi_tier_of_cpuinfo flags var)
+  set(best portable)
+  foreach(t ${KXPI_WIDE_TIERS})
+    set(all ON)
+    foreach(f ${KXPI_TIER_${t}_CPUINFO})
+      if(NOT flags MATCHES " ${f}( |$)")
+        set(all OFF)
+      endif()
+    endforeach()
+    if(all)
+      set(best ${t})
+    endif()
+  endforeach()
+  set(${var} ${best} PARENT_SCOPE)
+endfunction()
+
+# kxpi_tier_definitions(<target>): KXPI_TIER_<TIER> for each wide tier of this
+# build, for a source that chooses code by the preprocessor (a benchmark that
+# names the twins of one tier); the layers and tests read fft/cpu_tier_built.h.
 function(kxpi_tier_definitions target)
-  if(KXPI_TIER_AVX2)
-    target_compile_definitions(${target} PRIVATE KXPI_TIER_AVX2)
-  endif()
+  foreach(t ${KXPI_WIDE_TIERS})
+    string(TOUPPER ${t} upper)
+    target_compile_definitions(${target} PRIVATE KXPI_TIER_${upper})
+  endforeach()
 endfunction()

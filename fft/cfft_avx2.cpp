@@ -1,81 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The complex transforms of the avx2 tier: the walk of fft/cfft_walk.h over
-// the stage and kernel bodies built for AVX2 and FMA, two complex values per
-// 256-bit register, inlined into the walk.  Run through real_dft only.
+// The complex transforms and bit reversals of the avx2 tier (fft/cfft_wide.h).
 
-#include "fft/complex4.h"  // the wide vocabulary, before every body
+#include "fft/cfft_wide.h"
 
-#include "fft/block_stage_body.h"
-#include "fft/cfft_walk.h"
-#include "fft/fft_internal.h"
-#include "fft/kernel_wide_body.h"
-#include "fft/leaf_stages.h"
-#include "fft/stage_body.h"
+void cfft_forward_avx2(int n, double* a) { forward<Wide>(n, a); }
+void cfft_forward_upper_avx2(int n, double* a) { forward<Wide, true>(n, a); }
+void cfft_backward_avx2(int n, double* a) { backward<Wide>(n, a); }
+void bitrev_swap_avx2(int n, double* a) { bitrev_wide<false>(n, a); }
+void bitrev_swap_conj_avx2(int n, double* a) { bitrev_wide<true>(n, a); }
 
-#include <cassert>
-
-namespace {
-
-// The stages with literal factors, one copy of each size.
-template <int s, bool conj>
-__attribute__((noinline)) void literal_plain(double* a) {
-  literal_stage_plain<C4, s, conj>(a);
-}
-template <int s>
-__attribute__((noinline)) void literal_shifted(double* a) {
-  literal_stage_shifted<C4, s>(a);
-}
-
-struct Avx2 {
-  static constexpr int kLiteralMax = 256;  // the largest stage with literal factors the walk runs
-  static void stage_plain(int s, double* a) {
-    double c1, s1;
-    stage_first_factor(s, false, &c1, &s1);
-    stage_plain_body<C4, false>(s, a, c1, s1);
-  }
-  static void stage_plain_upper(int s, double* a) {
-    double c1, s1;
-    stage_first_factor(s, false, &c1, &s1);
-    stage_plain_body<C4, false, true>(s, a, c1, s1);
-  }
-  static void stage_plain_conj(int s, double* a) {
-    double c1, s1;
-    stage_first_factor(s, false, &c1, &s1);
-    stage_plain_body<C4, true>(s, a, c1, s1);
-  }
-  static void stage_shifted(int s, double* a) {
-    double c1, s1;
-    stage_first_factor(s, true, &c1, &s1);
-    stage_shifted_body<C4>(s, a, c1, s1);
-  }
-  static void stage_plain_at(int s, double* a, double c, double sn) {
-    stage_plain_body<C4, false>(s, a, c, sn);
-  }
-  static void stage_shifted_at(int s, double* a, double c, double sn) {
-    stage_shifted_body<C4>(s, a, c, sn);
-  }
-  template <int s, bool conj = false>
-  static void leaf_stage_plain(double* a) {
-    literal_plain<s, conj>(a);
-  }
-  template <int s>
-  static void leaf_stage_shifted(double* a) {
-    literal_shifted<s>(a);
-  }
-  static void swap(int n, double* a) { bitrev_swap_avx2(n, a); }
-  static void swap_conj(int n, double* a) { bitrev_swap_conj_avx2(n, a); }
-  static void kernel16_plain(double* a) { kernel16_plain_wide(a); }
-  static void kernel16_shifted(double* a) { kernel16_shifted_wide(a); }
-  static void kernel8_plain(double* a) { kernel8_plain_wide(a); }
-  static void kernel8_shifted(double* a) { kernel8_shifted_wide(a); }
-};
-
-}  // namespace
-
-void cfft_forward_avx2(int n, double* a) { forward<Avx2>(n, a); }
-void cfft_forward_upper_avx2(int n, double* a) { forward<Avx2, true>(n, a); }
-void cfft_backward_avx2(int n, double* a) { backward<Avx2>(n, a); }
-
-void cfft_leaf_stage_plain_avx2(int s, double* a) { literal_stage<Avx2>(1, s, a); }
-void cfft_leaf_stage_plain_conj_avx2(int s, double* a) { literal_stage<Avx2, true>(1, s, a); }
-void cfft_leaf_stage_shifted_avx2(int s, double* a) { literal_stage<Avx2>(0, s, a); }
+void cfft_leaf_stage_plain_avx2(int s, double* a) { literal_stage<Wide>(1, s, a); }
+void cfft_leaf_stage_plain_conj_avx2(int s, double* a) { literal_stage<Wide, true>(1, s, a); }
+void cfft_leaf_stage_shifted_avx2(int s, double* a) { literal_stage<Wide>(0, s, a); }

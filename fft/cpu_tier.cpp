@@ -1,53 +1,53 @@
 // SPDX-License-Identifier: MIT
 #include "fft/cpu_tier.h"
 
-std::atomic<int> cpu_tier_value{-1};
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
-bool cpu_tier_built(CpuTier tier) {
-  switch (tier) {
-    case CPU_TIER_PORTABLE:
-      return true;
-    case CPU_TIER_AVX2:
-#ifdef KXPI_TIER_AVX2
-      return true;
-#else
-      return false;
-#endif
-    case CPU_TIER_AVX512:
-#ifdef KXPI_TIER_AVX512
-      return true;
-#else
-      return false;
-#endif
-  }
-  return false;
-}
+std::atomic<int> cpu_tier_value{-1};
 
 namespace {
 
-// What the CPU and the operating system offer, asked once.
+#if defined(__x86_64__)
+// AVX-512F and AVX-512VL in CPUID leaf 7, and the operating system saving
+// the state they use: XCR0 bits 1 and 2 (XMM, YMM) and 5 to 7 (opmask,
+// upper halves of ZMM0-15, ZMM16-31).  xgetbv runs only once CPUID has
+// reported OSXSAVE.
+bool cpu_has_avx512() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE)) return false;
+  unsigned lo, hi;
+  __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  (void)hi;
+  if ((lo & 0xe6) != 0xe6) return false;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return (b & bit_AVX512F) && (b & bit_AVX512VL);
+}
+#endif
+
+// What the CPU and the operating system offer, asked once.  Both compilers'
+// runtimes check the operating system's YMM state for "avx2" as well as the
+// CPUID bit.  A tier needs every feature of the tiers below it.
 bool cpu_has(CpuTier tier) {
-#if defined(KXPI_TIER_AVX2) || defined(KXPI_TIER_AVX512)
-  // Both compilers' runtimes check the operating system's YMM state for
-  // "avx2" (XCR0 bits 1 and 2) as well as the CPUID bit.
+#if defined(__x86_64__)
   static const bool avx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   }();
-#endif
+  static const bool avx512 = avx2 && cpu_has_avx512();
   switch (tier) {
     case CPU_TIER_PORTABLE:
       return true;
     case CPU_TIER_AVX2:
-#ifdef KXPI_TIER_AVX2
       return avx2;
-#else
-      return false;
-#endif
     case CPU_TIER_AVX512:
-      return false;
+      return avx512;
   }
   return false;
+#else
+  return tier == CPU_TIER_PORTABLE;
+#endif
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ CpuTier cpu_tier_init() {
 }
 
 bool cpu_tier_force(CpuTier tier) {
-  if (tier < CPU_TIER_PORTABLE || tier >= CPU_TIER_COUNT || !cpu_tier_runs(tier)) return false;
+  if (!cpu_tier_runs(tier)) return false;
   cpu_tier_value.store(tier, std::memory_order_relaxed);
   return true;
 }

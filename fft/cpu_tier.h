@@ -4,11 +4,15 @@
 //
 // A tier is a set of wide twins of hot routines (files *_<tier>.cpp beside
 // the portable *.cpp), built only where the compiler targets an architecture
-// that has them (cmake/tiers.cmake) and run only where the CPU has them.  The
+// that has them (the list in cmake/tiers.cmake) and run only where the CPU
+// has them.  Each tier's CPU has every feature of the tiers below it.  The
 // CPU is asked once, on the first call; each dispatch site then branches on
-// the cached value, once per operation:
+// the cached value, once per operation, naming each of its twins once:
 //
-//   switch (cpu_tier()) { case CPU_TIER_AVX2: ... wide twin ...; default: ... portable ... }
+//   cpu_tier_run([&]<CpuTier t>() {
+//     if constexpr (t >= CPU_TIER_AVX2) return op_avx2(...);
+//     else return op_portable(...);
+//   });
 //
 // The cached value is the process's only shared mutable state: an atomic
 // read with relaxed loads, so that computations on several threads may read
@@ -17,12 +21,15 @@
 #pragma once
 #include <atomic>
 
+#include "fft/cpu_tier_built.h"  // generated from the list of cmake/tiers.cmake
+
 enum CpuTier {
   CPU_TIER_PORTABLE = 0,  // baseline code of the target architecture
   CPU_TIER_AVX2 = 1,      // x86-64 with AVX2 and FMA
   CPU_TIER_AVX512 = 2,    // x86-64 with AVX-512F and the operating system's ZMM state
 };
 constexpr int CPU_TIER_COUNT = 3;
+static_assert(kCpuTierListed == CPU_TIER_COUNT, "cmake/tiers.cmake lists another set of tiers");
 
 // The tier of this process: -1 until first asked.  Read it through cpu_tier().
 extern std::atomic<int> cpu_tier_value;
@@ -39,7 +46,7 @@ inline CpuTier cpu_tier() {
 }
 
 // Whether this build has the code of `tier`.
-bool cpu_tier_built(CpuTier tier);
+constexpr bool cpu_tier_built(CpuTier tier) { return tier >= 0 && tier < CPU_TIER_COUNT && kCpuTierBuilt[tier]; }
 
 // Whether this build has the code of `tier` and this CPU and operating
 // system can run it.
@@ -55,3 +62,24 @@ bool cpu_tier_force(CpuTier tier);
 
 // "portable", "avx2" or "avx512".
 const char* cpu_tier_name(CpuTier tier);
+
+// ---- Dispatch ----
+
+// f.template operator()<t>() for t = cpu_tier(), among the tiers this build
+// has (no other is instantiated), highest first; returns what it returns.
+template <int t, class F>
+inline decltype(auto) cpu_tier_run_from(int tier, F& f) {
+  if constexpr (t == CPU_TIER_PORTABLE) {
+    (void)tier;
+    return f.template operator()<CPU_TIER_PORTABLE>();
+  } else {
+    if constexpr (kCpuTierBuilt[t]) {
+      if (tier == t) return f.template operator()<static_cast<CpuTier>(t)>();
+    }
+    return cpu_tier_run_from<t - 1>(tier, f);
+  }
+}
+template <class F>
+inline decltype(auto) cpu_tier_run(F&& f) {
+  return cpu_tier_run_from<CPU_TIER_COUNT - 1>(cpu_tier(), f);
+}

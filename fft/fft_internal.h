@@ -90,14 +90,15 @@ void bitrev_swap16_negidx(double* a);     // 32 doubles: out[p] = in[rev((16 - p
 void bitrev_swap8(double* a);             // 16 doubles: out[p] = in[rev(p)]
 void bitrev_swap8_negidx(double* a);      // 16 doubles: out[p] = in[rev((8 - p) mod 8)]
 
-// ---- Wide twins of the avx2 tier (built only where cmake/tiers.cmake has it) ----
+// ---- Wide twins (built only where cmake/tiers.cmake has the tier) ----
 //
 // The same contracts as the routines above, with results equal to rounding:
 // the same operations on every value, two complex values per 256-bit register,
 // except that complex products and factor recurrences are fused multiply-adds
-// (fft/complex4.h).  real_dft runs the first four when cpu_tier() is
-// CPU_TIER_AVX2; the complex transforms run the wide stages and kernels
-// inlined in their walk (fft/cfft_avx2.cpp) and the wide bit reversals.
+// (fft/complex4.h).  real_dft and the convolutions run them on their tier; the
+// complex transforms run the wide stages and kernels inlined in their walk
+// (fft/cfft_wide.h) and the wide bit reversals.  The avx512 tier builds the
+// same bodies with AVX-512's encoding, its 32 vector registers at hand.
 
 void real_post_forward_avx2(int n, double* a);
 void real_pre_backward_avx2(int n, double* a);
@@ -112,3 +113,14 @@ void bitrev_swap_conj_avx2(int n, double* a);
 void real_conv_pass_mul_avx2(int n, double* a, const double* b);
 void real_conv_pass_mul_spectrum_avx2(int n, double* a, const double* s);
 void real_conv_pass_square_avx2(int n, double* a);
+
+void real_post_forward_avx512(int n, double* a);
+void real_pre_backward_avx512(int n, double* a);
+void cfft_forward_avx512(int n, double* a);
+void cfft_backward_avx512(int n, double* a);
+void cfft_forward_upper_avx512(int n, double* a);
+void bitrev_swap_avx512(int n, double* a);
+void bitrev_swap_conj_avx512(int n, double* a);
+void real_conv_pass_mul_avx512(int n, double* a, const double* b);
+void real_conv_pass_mul_spectrum_avx512(int n, double* a, const double* s);
+void real_conv_pass_square_avx512(int n, double* a);

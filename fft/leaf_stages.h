@@ -14,9 +14,12 @@ void cfft_leaf_stage_plain(int s, double* a);
 void cfft_leaf_stage_plain_conj(int s, double* a);
 void cfft_leaf_stage_shifted(int s, double* a);
 
-// The same on the avx2 tier (built only where cmake/tiers.cmake has it) for
+// The same on the wide tiers (built only where cmake/tiers.cmake has them) for
 // s = 64, 128 or 256 doubles: two complex values per register, complex
 // products fused (fft/complex4.h).
 void cfft_leaf_stage_plain_avx2(int s, double* a);
 void cfft_leaf_stage_plain_conj_avx2(int s, double* a);
 void cfft_leaf_stage_shifted_avx2(int s, double* a);
+void cfft_leaf_stage_plain_avx512(int s, double* a);
+void cfft_leaf_stage_plain_conj_avx512(int s, double* a);
+void cfft_leaf_stage_shifted_avx512(int s, double* a);

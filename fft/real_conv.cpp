@@ -52,10 +52,25 @@ void conv_on(int n, double* a, double* bt, const double* b) {
   if (n >= 4) cbwd(n, a);
 }
 
-void square_pass(int n, double* a, const double*) { real_conv_pass_square(n, a); }
-#ifdef KXPI_TIER_AVX2
-void square_pass_avx2(int n, double* a, const double*) { real_conv_pass_square_avx2(n, a); }
-#endif
+// A square pass in the form of the other two.
+template <void (*pass)(int, double*)>
+void square_pass(int n, double* a, const double*) {
+  pass(n, a);
+}
+
+// The convolution of one kind on one tier's routines: fwd and bwd its complex
+// transforms, mul, spec and sq its product passes.
+template <RealConvKind kind, void (*fwd)(int, double*), void (*bwd)(int, double*),
+          void (*mul)(int, double*, const double*), void (*spec)(int, double*, const double*),
+          void (*sq)(int, double*, const double*)>
+void conv_kind(int n, double* a, double* bt, const double* b) {
+  if constexpr (kind == REAL_CONV_TRANSFORM)
+    conv_on<fwd, mul, bwd>(n, a, bt, b);
+  else if constexpr (kind == REAL_CONV_SPECTRUM)
+    conv_on<fwd, spec, bwd>(n, a, bt, b);
+  else
+    conv_on<fwd, sq, bwd>(n, a, bt, b);
+}
 
 // upper: the forward transforms take their inputs' first halves as zero.
 template <RealConvKind kind, bool upper>
@@ -65,29 +80,19 @@ void conv(int n, double* a, double* bt, const double* b) {
     a[0] = 0;
     if (bt) bt[0] = 0;
   }
-  switch (cpu_tier()) {
-#ifdef KXPI_TIER_AVX2
-    case CPU_TIER_AVX2: {
-      constexpr auto fwd = upper ? cfft_forward_upper_avx2 : cfft_forward_avx2;
-      if constexpr (kind == REAL_CONV_TRANSFORM)
-        conv_on<fwd, real_conv_pass_mul_avx2, cfft_backward_avx2>(n, a, bt, b);
-      else if constexpr (kind == REAL_CONV_SPECTRUM)
-        conv_on<fwd, real_conv_pass_mul_spectrum_avx2, cfft_backward_avx2>(n, a, bt, b);
-      else
-        conv_on<fwd, square_pass_avx2, cfft_backward_avx2>(n, a, bt, b);
-      return;
-    }
-#endif
-    default: {
-      constexpr auto fwd = upper ? cfft_forward_upper : cfft_forward;
-      if constexpr (kind == REAL_CONV_TRANSFORM)
-        conv_on<fwd, real_conv_pass_mul, cfft_backward>(n, a, bt, b);
-      else if constexpr (kind == REAL_CONV_SPECTRUM)
-        conv_on<fwd, real_conv_pass_mul_spectrum, cfft_backward>(n, a, bt, b);
-      else
-        conv_on<fwd, square_pass, cfft_backward>(n, a, bt, b);
-    }
-  }
+  cpu_tier_run([&]<CpuTier t>() {
+    if constexpr (t == CPU_TIER_AVX512)
+      conv_kind<kind, upper ? cfft_forward_upper_avx512 : cfft_forward_avx512, cfft_backward_avx512,
+                real_conv_pass_mul_avx512, real_conv_pass_mul_spectrum_avx512,
+                square_pass<real_conv_pass_square_avx512>>(n, a, bt, b);
+    else if constexpr (t == CPU_TIER_AVX2)
+      conv_kind<kind, upper ? cfft_forward_upper_avx2 : cfft_forward_avx2, cfft_backward_avx2,
+                real_conv_pass_mul_avx2, real_conv_pass_mul_spectrum_avx2,
+                square_pass<real_conv_pass_square_avx2>>(n, a, bt, b);
+    else
+      conv_kind<kind, upper ? cfft_forward_upper : cfft_forward, cfft_backward, real_conv_pass_mul,
+                real_conv_pass_mul_spectrum, square_pass<real_conv_pass_square>>(n, a, bt, b);
+  });
 }
 
 [[maybe_unused]] bool apart(const double* a, const double* b, int n) {

@@ -73,28 +73,28 @@ void real_dft_on(int n, int sign, double* a) {
 
 void real_dft(int n, int sign, double* a) {
   assert(n >= 2 && n <= REAL_DFT_MAX && (n & (n - 1)) == 0);
-  switch (cpu_tier()) {
-#ifdef KXPI_TIER_AVX2
-    case CPU_TIER_AVX2:
+  cpu_tier_run([&]<CpuTier t>() {
+    if constexpr (t == CPU_TIER_AVX512)
+      real_dft_on<cfft_forward_avx512, real_post_forward_avx512, real_pre_backward_avx512, cfft_backward_avx512>(
+          n, sign, a);
+    else if constexpr (t == CPU_TIER_AVX2)
       real_dft_on<cfft_forward_avx2, real_post_forward_avx2, real_pre_backward_avx2, cfft_backward_avx2>(n, sign, a);
-      return;
-#endif
-    default:
+    else
       real_dft_on<cfft_forward, real_post_forward, real_pre_backward, cfft_backward>(n, sign, a);
-  }
+  });
 }
 
 void real_dft_upper(int n, double* a) {
   assert(n >= 2 && n <= REAL_DFT_MAX && (n & (n - 1)) == 0);
   if (n == 2) a[0] = 0;  // no complex transform to take it as zero
-  switch (cpu_tier()) {
-#ifdef KXPI_TIER_AVX2
-    case CPU_TIER_AVX2:
+  cpu_tier_run([&]<CpuTier t>() {
+    if constexpr (t == CPU_TIER_AVX512)
+      real_dft_on<cfft_forward_upper_avx512, real_post_forward_avx512, real_pre_backward_avx512,
+                  cfft_backward_avx512>(n, 1, a);
+    else if constexpr (t == CPU_TIER_AVX2)
       real_dft_on<cfft_forward_upper_avx2, real_post_forward_avx2, real_pre_backward_avx2, cfft_backward_avx2>(
           n, 1, a);
-      return;
-#endif
-    default:
+    else
       real_dft_on<cfft_forward_upper, real_post_forward, real_pre_backward, cfft_backward>(n, 1, a);
-  }
+  });
 }

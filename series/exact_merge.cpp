@@ -201,14 +201,12 @@ int exact_add_run_portable(ExactNum* X, const ExactNum* Y, int n, int o) {
 }
 
 int exact_add_run(ExactNum* X, const ExactNum* Y, int n, int o) {
-  switch (cpu_tier()) {
-#ifdef KXPI_TIER_AVX2
-    case CPU_TIER_AVX2:
+  return cpu_tier_run([&]<CpuTier t>() {
+    if constexpr (t >= CPU_TIER_AVX2)
       return exact_add_run_avx2(X, Y, n, o);
-#endif
-    default:
+    else
       return exact_add_run_portable(X, Y, n, o);
-  }
+  });
 }
 
 void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t) {

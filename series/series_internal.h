@@ -60,9 +60,7 @@ void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t);
 // Each tier gives the same limbs and carry.
 int exact_add_run(ExactNum* X, const ExactNum* Y, int n, int o);
 int exact_add_run_portable(ExactNum* X, const ExactNum* Y, int n, int o);
-#ifdef KXPI_TIER_AVX2
 int exact_add_run_avx2(ExactNum* X, const ExactNum* Y, int n, int o);
-#endif
 // O := F * P for P = 10^e; O is a record apart from F.
 void exact_mul_pow10(const ExactNum* P, const ExactNum* F, ExactNum* O);
 // P := P^2 in place for P = 10^e.
@@ -92,9 +90,7 @@ void trunc_add_shifted(TruncNum* X, const TruncNum* Y, int32_t LX, int32_t LY, i
 // gives the same limbs and carry.
 int trunc_add_run(TruncNum* x, const TruncNum* y, int hi, int o);
 int trunc_add_run_portable(TruncNum* x, const TruncNum* y, int hi, int o);
-#ifdef KXPI_TIER_AVX2
 int trunc_add_run_avx2(TruncNum* x, const TruncNum* y, int hi, int o);
-#endif
 // X := X * 10000^(k-1) in place (length change, new stored limbs zeroed).
 void trunc_shift(TruncNum* X, int32_t k, int cap);
 // P := P^2 in place for P = 10000^(L-1).

@@ -124,14 +124,12 @@ int trunc_add_run_portable(TruncNum* x, const TruncNum* y, int hi, int o) {
 }
 
 int trunc_add_run(TruncNum* x, const TruncNum* y, int hi, int o) {
-  switch (cpu_tier()) {
-#ifdef KXPI_TIER_AVX2
-    case CPU_TIER_AVX2:
+  return cpu_tier_run([&]<CpuTier t>() {
+    if constexpr (t >= CPU_TIER_AVX2)
       return trunc_add_run_avx2(x, y, hi, o);
-#endif
-    default:
+    else
       return trunc_add_run_portable(x, y, hi, o);
-  }
+  });
 }
 
 void trunc_add_shifted(TruncNum* X, const TruncNum* Y, int32_t LX, int32_t LY, int cap) {

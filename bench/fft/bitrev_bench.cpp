@@ -33,7 +33,7 @@ double* work_array(int n) {
 
 template <void (*fn)(int, double*), bool wide>
 void BM_bitrev(benchmark::State& state) {
-  if (wide && cpu_tier_best() != CPU_TIER_AVX2) {
+  if (wide && !cpu_tier_runs(CPU_TIER_AVX2)) {
     state.SkipWithError("this CPU has no AVX2 and FMA");
     return;
   }

@@ -11,9 +11,7 @@
 #include "fft/cpu_tier.h"
 #include "fft/fft_internal.h"
 #include "fft/params_portable.h"
-#ifdef KXPI_TIER_AVX2
 #include "fft/params_avx2.h"
-#endif
 #include "tests/fft/fft_reference.h"
 
 namespace {
@@ -59,13 +57,19 @@ struct GeneralCase {
 TEST(Bitrev, GeneralMatchesBitReversal) {
   std::vector<GeneralCase> cases = {{"bitrev_swap", bitrev_swap, false}, {"bitrev_swap_conj", bitrev_swap_conj, true}};
   long long widest = std::max<long long>(kTiledMoves, 2LL * kTileMiddleSpan * kTileMiddleSpan);
-#ifdef KXPI_TIER_AVX2
-  if (cpu_tier_best() == CPU_TIER_AVX2) {
-    cases.push_back({"bitrev_swap_avx2", bitrev_swap_avx2, false});
-    cases.push_back({"bitrev_swap_conj_avx2", bitrev_swap_conj_avx2, true});
+  if constexpr (cpu_tier_built(CPU_TIER_AVX2)) {
+    if (cpu_tier_runs(CPU_TIER_AVX2)) {
+      cases.push_back({"bitrev_swap_avx2", bitrev_swap_avx2, false});
+      cases.push_back({"bitrev_swap_conj_avx2", bitrev_swap_conj_avx2, true});
+    }
+    widest = std::max<long long>(widest, kWideMoves);
   }
-  widest = std::max<long long>(widest, kWideMoves);
-#endif
+  if constexpr (cpu_tier_built(CPU_TIER_AVX512)) {
+    if (cpu_tier_runs(CPU_TIER_AVX512)) {
+      cases.push_back({"bitrev_swap_avx512", bitrev_swap_avx512, false});
+      cases.push_back({"bitrev_swap_conj_avx512", bitrev_swap_conj_avx512, true});
+    }
+  }
   const int largest = static_cast<int>(std::max<long long>(1 << 20, 4 * widest));
   for (int n = 64; n <= largest; n *= 2) {
     const int bits = ref_log2(n / 2);

@@ -5,12 +5,14 @@
 // The expected best tier comes from KXPI_EXPECT_TIER where the test's
 // configuration sets it (an emulated CPU: the kernel's /proc/cpuinfo then
 // describes the host, not the CPU the program sees), else from the flags of
-// /proc/cpuinfo.
+// /proc/cpuinfo, against the flags each tier of the build needs
+// (KXPI_TIER_CPUINFO, from the list of cmake/tiers.cmake).
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "fft/cpu_tier.h"
@@ -22,9 +24,6 @@ TEST(CpuTier, BestTierIsWhatTheProcessorOffers) {
     EXPECT_STREQ(cpu_tier_name(cpu_tier_best()), want);
     return;
   }
-#ifndef KXPI_TIER_AVX2
-  EXPECT_EQ(cpu_tier_best(), CPU_TIER_PORTABLE) << "this build has the portable tier only";
-#else
   std::ifstream in("/proc/cpuinfo");
   if (!in) GTEST_SKIP() << "no /proc/cpuinfo to compare with, and no KXPI_EXPECT_TIER";
   std::string line, flags;
@@ -34,9 +33,18 @@ TEST(CpuTier, BestTierIsWhatTheProcessorOffers) {
       break;
     }
   if (flags.empty()) GTEST_SKIP() << "/proc/cpuinfo lists no flags";
-  const bool avx2 = flags.find(" avx2 ") != std::string::npos && flags.find(" fma ") != std::string::npos;
-  EXPECT_EQ(cpu_tier_best(), avx2 ? CPU_TIER_AVX2 : CPU_TIER_PORTABLE) << "flags:" << flags;
-#endif
+  // The best tier of the build whose flags the CPU all has: "t:f f,t:f ...".
+  std::string want = "portable";
+  std::istringstream tiers(KXPI_TIER_CPUINFO);
+  std::string entry;
+  while (std::getline(tiers, entry, ',')) {
+    const size_t colon = entry.find(':');
+    std::istringstream needs(entry.substr(colon + 1));
+    bool all = true;
+    for (std::string f; needs >> f;) all = all && flags.find(" " + f + " ") != std::string::npos;
+    if (all) want = entry.substr(0, colon);
+  }
+  EXPECT_STREQ(cpu_tier_name(cpu_tier_best()), want.c_str()) << "flags:" << flags;
 }
 
 TEST(CpuTier, ForcingSwitchesEveryCallerAndRestores) {

@@ -95,16 +95,19 @@ TEST(Paths, ForwardUpperTakesTheFirstHalfAsZero) {
   // cfft_forward_upper on each tier, with NaN in the first half: the doubles
   // of cfft_forward on zeros there.  It must not read that half where the
   // first stage has recurrence factors (more than 128 doubles on the portable
-  // tier, 256 on the avx2 one) and clear it below.  Every size to 2^19.
+  // tier, 256 on the wide ones) and clear it below.  Every size to 2^19.
   struct Path {
     const char* name;
     void (*forward)(int, double*);
     void (*upper)(int, double*);
   };
   std::vector<Path> paths = {{"portable", cfft_forward, cfft_forward_upper}};
-#ifdef KXPI_TIER_AVX2
-  if (cpu_tier_best() == CPU_TIER_AVX2) paths.push_back({"avx2", cfft_forward_avx2, cfft_forward_upper_avx2});
-#endif
+  if constexpr (cpu_tier_built(CPU_TIER_AVX2)) {
+    if (cpu_tier_runs(CPU_TIER_AVX2)) paths.push_back({"avx2", cfft_forward_avx2, cfft_forward_upper_avx2});
+  }
+  if constexpr (cpu_tier_built(CPU_TIER_AVX512)) {
+    if (cpu_tier_runs(CPU_TIER_AVX512)) paths.push_back({"avx512", cfft_forward_avx512, cfft_forward_upper_avx512});
+  }
   const uint64_t seed = 9003;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
@@ -123,14 +126,11 @@ TEST(Paths, ForwardUpperTakesTheFirstHalfAsZero) {
   }
 }
 
-#ifdef KXPI_TIER_AVX2  // the build has the avx2 tier
-
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 TEST(Paths, WideRoutinesMatchTheirPortableTwins) {
-  if (cpu_tier_best() != CPU_TIER_AVX2) GTEST_SKIP() << "this CPU has no AVX2 and FMA";
   struct Twin {
     const char* name;
     void (*portable)(int, double*);
@@ -141,15 +141,32 @@ TEST(Paths, WideRoutinesMatchTheirPortableTwins) {
   // The entries real_dft and the wide walk call, up to 2^16 doubles: restarts
   // of every recurrence, odd and even log2 n, every leaf shape of the walk.
   // (The wide stages and kernels are inlined into the walk; they are tested
-  // through cfft_forward_avx2 and cfft_backward_avx2.)
-  const Twin twins[] = {
-      {"post_forward", real_post_forward, real_post_forward_avx2, 8, 1 << 16, false},
-      {"pre_backward", real_pre_backward, real_pre_backward_avx2, 8, 1 << 16, false},
-      {"cfft_forward", cfft_forward, cfft_forward_avx2, 4, 1 << 16, false},
-      {"cfft_backward", cfft_backward, cfft_backward_avx2, 4, 1 << 16, false},
-      {"bitrev_swap", bitrev_swap, bitrev_swap_avx2, 64, 1 << 16, true},
-      {"bitrev_swap_conj", bitrev_swap_conj, bitrev_swap_conj_avx2, 64, 1 << 16, true},
-  };
+  // through the wide cfft_forward and cfft_backward.)  Each wide tier the
+  // machine runs.
+  std::vector<Twin> twins;
+  if constexpr (cpu_tier_built(CPU_TIER_AVX2)) {
+    if (cpu_tier_runs(CPU_TIER_AVX2))
+      twins.insert(twins.end(), {
+          {"post_forward avx2", real_post_forward, real_post_forward_avx2, 8, 1 << 16, false},
+          {"pre_backward avx2", real_pre_backward, real_pre_backward_avx2, 8, 1 << 16, false},
+          {"cfft_forward avx2", cfft_forward, cfft_forward_avx2, 4, 1 << 16, false},
+          {"cfft_backward avx2", cfft_backward, cfft_backward_avx2, 4, 1 << 16, false},
+          {"bitrev_swap avx2", bitrev_swap, bitrev_swap_avx2, 64, 1 << 16, true},
+          {"bitrev_swap_conj avx2", bitrev_swap_conj, bitrev_swap_conj_avx2, 64, 1 << 16, true},
+      });
+  }
+  if constexpr (cpu_tier_built(CPU_TIER_AVX512)) {
+    if (cpu_tier_runs(CPU_TIER_AVX512))
+      twins.insert(twins.end(), {
+          {"post_forward avx512", real_post_forward, real_post_forward_avx512, 8, 1 << 16, false},
+          {"pre_backward avx512", real_pre_backward, real_pre_backward_avx512, 8, 1 << 16, false},
+          {"cfft_forward avx512", cfft_forward, cfft_forward_avx512, 4, 1 << 16, false},
+          {"cfft_backward avx512", cfft_backward, cfft_backward_avx512, 4, 1 << 16, false},
+          {"bitrev_swap avx512", bitrev_swap, bitrev_swap_avx512, 64, 1 << 16, true},
+          {"bitrev_swap_conj avx512", bitrev_swap_conj, bitrev_swap_conj_avx512, 64, 1 << 16, true},
+      });
+  }
+  if (twins.empty()) GTEST_SKIP() << "this machine runs the portable tier only";
   const uint64_t seed = 9002;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
@@ -170,7 +187,5 @@ TEST(Paths, WideRoutinesMatchTheirPortableTwins) {
     }
   }
 }
-
-#endif  // KXPI_TIER_AVX2
 
 }  // namespace

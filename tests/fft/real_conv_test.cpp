@@ -206,11 +206,16 @@ void separate_passes(const TierPasses& t, Kind kind, double* a, double* b, int n
 TEST(RealConv, ProductPassesAreTheSeparatePassesOfTheirTier) {
   std::vector<TierPasses> tiers = {{"portable", real_post_forward, real_pre_backward, real_conv_pass_mul,
                                     real_conv_pass_mul_spectrum, real_conv_pass_square}};
-#ifdef KXPI_TIER_AVX2
-  if (cpu_tier_best() == CPU_TIER_AVX2)
-    tiers.push_back({"avx2", real_post_forward_avx2, real_pre_backward_avx2, real_conv_pass_mul_avx2,
-                     real_conv_pass_mul_spectrum_avx2, real_conv_pass_square_avx2});
-#endif
+  if constexpr (cpu_tier_built(CPU_TIER_AVX2)) {
+    if (cpu_tier_runs(CPU_TIER_AVX2))
+      tiers.push_back({"avx2", real_post_forward_avx2, real_pre_backward_avx2, real_conv_pass_mul_avx2,
+                       real_conv_pass_mul_spectrum_avx2, real_conv_pass_square_avx2});
+  }
+  if constexpr (cpu_tier_built(CPU_TIER_AVX512)) {
+    if (cpu_tier_runs(CPU_TIER_AVX512))
+      tiers.push_back({"avx512", real_post_forward_avx512, real_pre_backward_avx512, real_conv_pass_mul_avx512,
+                       real_conv_pass_mul_spectrum_avx512, real_conv_pass_square_avx512});
+  }
   const uint64_t seed = 0x636f6e78;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);

@@ -205,9 +205,13 @@ TEST(RealDft, PairPassesMatchExactTwiddlesAcrossRestarts) {
     void (*backward)(int, double*);
   };
   std::vector<Passes> paths = {{"portable", real_post_forward, real_pre_backward}};
-#ifdef KXPI_TIER_AVX2
-  if (cpu_tier_best() == CPU_TIER_AVX2) paths.push_back({"wide", real_post_forward_avx2, real_pre_backward_avx2});
-#endif
+  if constexpr (cpu_tier_built(CPU_TIER_AVX2)) {
+    if (cpu_tier_runs(CPU_TIER_AVX2)) paths.push_back({"avx2", real_post_forward_avx2, real_pre_backward_avx2});
+  }
+  if constexpr (cpu_tier_built(CPU_TIER_AVX512)) {
+    if (cpu_tier_runs(CPU_TIER_AVX512))
+      paths.push_back({"avx512", real_post_forward_avx512, real_pre_backward_avx512});
+  }
   const uint64_t seed = 4242;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);

@@ -162,11 +162,16 @@ struct LeafPath {
 std::vector<LeafPath> leaf_paths() {
   std::vector<LeafPath> paths = {
       {"portable", 128, cfft_leaf_stage_plain, cfft_leaf_stage_plain_conj, cfft_leaf_stage_shifted}};
-#ifdef KXPI_TIER_AVX2
-  if (cpu_tier_best() == CPU_TIER_AVX2)
-    paths.push_back({"avx2", 256, cfft_leaf_stage_plain_avx2, cfft_leaf_stage_plain_conj_avx2,
-                     cfft_leaf_stage_shifted_avx2});
-#endif
+  if constexpr (cpu_tier_built(CPU_TIER_AVX2)) {
+    if (cpu_tier_runs(CPU_TIER_AVX2))
+      paths.push_back({"avx2", 256, cfft_leaf_stage_plain_avx2, cfft_leaf_stage_plain_conj_avx2,
+                       cfft_leaf_stage_shifted_avx2});
+  }
+  if constexpr (cpu_tier_built(CPU_TIER_AVX512)) {
+    if (cpu_tier_runs(CPU_TIER_AVX512))
+      paths.push_back({"avx512", 256, cfft_leaf_stage_plain_avx512, cfft_leaf_stage_plain_conj_avx512,
+                       cfft_leaf_stage_shifted_avx512});
+  }
   return paths;
 }
 

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Bit-reversal permutations for CPUs with AVX2: the enumerations of
+// Bit-reversal permutations of the wide tiers: the enumerations of
 // fft/bitrev_body.h with their swaps done as exchanges of 256-bit registers,
 // the field enumeration up to kWideMoves doubles (fft/params_avx2.h), the tile
 // walk above.  Values are only moved (and conjugated), so the results are
-// identical to the portable routines'.
+// identical to the portable routines'.  Private to fft/, internal linkage, as
+// fft/cfft_wide.h.
 //
 // swap_quad exchanges p, p+2, p+h, p+2+h with q, q+h, q+2, q+2+h (doubles, h =
 // n/2): with A = (p, p+2), B = (p+h, p+2+h), C = (q, q+2), D = (q+h, q+2+h)
 // as registers of two values, it is the 2x2 transpose
 //   A <- (C0, D0),  B <- (C1, D1),  C <- (A0, B0),  D <- (A1, B1).
+
+#pragma once
 
 #include "fft/complex4.h"  // the wide vocabulary, before every body
 
@@ -68,20 +71,14 @@ struct WideTiles {
   }
 };
 
+// bitrev_swap (conj: bitrev_swap_conj) with register exchanges.  n >= 64.
+template <bool conj>
+__attribute__((noinline)) void bitrev_wide(int n, double* a) {
+  assert(n >= 64 && (n & (n - 1)) == 0);
+  if (n <= kWideMoves)
+    bitrev_general<conj, WideQuads<conj>>(n, a);
+  else
+    bitrev_tiled<WideTiles<conj>>(n, a);
+}
+
 }  // namespace
-
-void bitrev_swap_avx2(int n, double* a) {
-  assert(n >= 64 && (n & (n - 1)) == 0);
-  if (n <= kWideMoves)
-    bitrev_general<false, WideQuads<false>>(n, a);
-  else
-    bitrev_tiled<WideTiles<false>>(n, a);
-}
-
-void bitrev_swap_conj_avx2(int n, double* a) {
-  assert(n >= 64 && (n & (n - 1)) == 0);
-  if (n <= kWideMoves)
-    bitrev_general<true, WideQuads<true>>(n, a);
-  else
-    bitrev_tiled<WideTiles<true>>(n, a);
-}
