@@ -13,7 +13,10 @@
 // FFTW's r2c; backward: real_dft(n, -1) of a random packed spectrum against
 // FFTW's c2r of the same spectrum (bench/fft/quad_reference.cpp gives the
 // mapping).  real_dft is measured on every code path the machine has: the
-// portable one and, where the CPU has AVX2 and FMA, the wide one.
+// portable one and, where the CPU has AVX2 and FMA, the wide one.  FFTW's
+// double error is measured for each FFTW build the process has
+// (bench/fft/fftw_builds.h: Debian's, and the full build where it was
+// configured), and real_dft's is given as a ratio to each.
 //
 // Usage: fft_accuracy [--measure]   (FFTW's double plans: FFTW_ESTIMATE by
 // default, which is deterministic; --measure plans as the timing benchmarks do)
@@ -27,6 +30,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/fft/fftw_builds.h"
 #include "bench/fft/quad_reference.h"
 #include "fft/fft.h"
 #include "fft/cpu_tier.h"
@@ -56,14 +60,14 @@ struct Rms {
   double eps_units() const { return static_cast<double>(sqrtl(err2 / ref2)) / kEps; }
 };
 
-// FFTW's double r2c (forward) or c2r (backward) in real_dft's layout.
-void fftw_real(int n, bool forward, const double* in, double* out, unsigned flags) {
-  double* r = fftw_alloc_real(n);
-  fftw_complex* c = fftw_alloc_complex(n / 2 + 1);
-  fftw_plan p = forward ? fftw_plan_dft_r2c_1d(n, r, c, flags) : fftw_plan_dft_c2r_1d(n, c, r, flags);
+// FFTW's double r2c (forward) or c2r (backward) by build b, in real_dft's layout.
+void fftw_real(const FftwBuild& b, int n, bool forward, const double* in, double* out, unsigned flags) {
+  double* r = b.alloc_real(n);
+  fftw_complex* c = b.alloc_complex(n / 2 + 1);
+  fftw_plan p = forward ? b.plan_r2c(n, r, c, flags) : b.plan_c2r(n, c, r, flags);
   if (forward) {
     std::memcpy(r, in, n * sizeof(double));
-    fftw_execute(p);
+    b.execute(p);
     out[0] = c[0][0];
     out[1] = c[n / 2][0];
     for (int k = 1; k < n / 2; ++k) {
@@ -80,12 +84,12 @@ void fftw_real(int n, bool forward, const double* in, double* out, unsigned flag
       c[k][0] = 0.5 * in[2 * k];
       c[k][1] = -0.5 * in[2 * k + 1];
     }
-    fftw_execute(p);
+    b.execute(p);
     std::memcpy(out, r, n * sizeof(double));
   }
-  fftw_destroy_plan(p);
-  fftw_free(c);
-  fftw_free(r);
+  b.destroy_plan(p);
+  b.free(c);
+  b.free(r);
 }
 
 }  // namespace
@@ -95,14 +99,24 @@ int main(int argc, char** argv) {
   const unsigned flags = measure ? FFTW_MEASURE : FFTW_ESTIMATE;
   const uint64_t seed = 15;
   const bool have_wide = select_path(false);
+  FftwBuild builds[kFftwBuildsMax];
+  const int nb = fftw_builds_load(builds);
   std::printf("real_dft and FFTW (double, %s plans) against FFTW's quad-precision transforms\n",
               measure ? "FFTW_MEASURE" : "FFTW_ESTIMATE");
+  for (int b = 0; b < nb; ++b) std::printf("FFTW %s: %s\n", builds[b].label, builds[b].about);
   std::printf("rms error / (eps * rms of the exact output), eps = 2^-53; inputs uniform in [-1, 1), "
               "seed %llu\n",
               static_cast<unsigned long long>(seed));
   std::printf("paths: portable%s\n", have_wide ? ", wide (AVX2+FMA)" : " (no wide path on this CPU)");
-  std::printf("%-4s %6s %6s %9s %9s %8s %9s %9s\n", "dir", "n", "trials", "portable", "wide", "FFTW",
-              "port/FFTW", "wide/FFTW");
+  std::printf("%-4s %6s %6s %9s %9s", "dir", "n", "trials", "portable", "wide");
+  for (int b = 0; b < nb; ++b) {
+    char head[3][32];
+    std::snprintf(head[0], sizeof head[0], "FFTW %s", builds[b].label);
+    std::snprintf(head[1], sizeof head[1], "port/%s", builds[b].label);
+    std::snprintf(head[2], sizeof head[2], "wide/%s", builds[b].label);
+    std::printf(" %11s %11s %11s", head[0], head[1], head[2]);
+  }
+  std::printf("\n");
   // The sizes below 2^10 draw from a generator of their own (seed + 1), so
   // that the larger ones keep the inputs they have had since the table began.
   std::mt19937_64 rng(seed), rng_small(seed + 1);
@@ -112,7 +126,7 @@ int main(int argc, char** argv) {
       const int n = 1 << lg;
       const int trials = lg <= 9 ? 64 : lg <= 13 ? 16 : lg <= 16 ? 4 : 2;
       std::mt19937_64& gen = lg <= 9 ? rng_small : rng;
-      Rms port, wide, fftw;
+      Rms port, wide, fftw[kFftwBuildsMax];
       std::vector<double> x(n), a(n);
       std::vector<long double> want(n);
       for (int t = 0; t < trials; ++t) {
@@ -128,18 +142,26 @@ int main(int argc, char** argv) {
           (path == 0 ? port : wide).add(a.data(), want.data(), n);
         }
         select_path(false);
-        fftw_real(n, forward, x.data(), a.data(), flags);
-        fftw.add(a.data(), want.data(), n);
+        for (int b = 0; b < nb; ++b) {
+          fftw_real(builds[b], n, forward, x.data(), a.data(), flags);
+          fftw[b].add(a.data(), want.data(), n);
+        }
       }
-      const double ep = port.eps_units(), ef = fftw.eps_units();
-      if (have_wide) {
-        const double ew = wide.eps_units();
-        std::printf("%-4s 2^%-4d %6d %9.3f %9.3f %8.3f %9.3f %9.3f\n", forward ? "fwd" : "bwd", lg, trials,
-                    ep, ew, ef, ep / ef, ew / ef);
-      } else {
-        std::printf("%-4s 2^%-4d %6d %9.3f %9s %8.3f %9.3f %9s\n", forward ? "fwd" : "bwd", lg, trials, ep,
-                    "-", ef, ep / ef, "-");
+      const double ep = port.eps_units(), ew = have_wide ? wide.eps_units() : 0.0;
+      std::printf("%-4s 2^%-4d %6d %9.3f", forward ? "fwd" : "bwd", lg, trials, ep);
+      if (have_wide)
+        std::printf(" %9.3f", ew);
+      else
+        std::printf(" %9s", "-");
+      for (int b = 0; b < nb; ++b) {
+        const double ef = fftw[b].eps_units();
+        std::printf(" %11.3f %11.3f", ef, ep / ef);
+        if (have_wide)
+          std::printf(" %11.3f", ew / ef);
+        else
+          std::printf(" %11s", "-");
       }
+      std::printf("\n");
       std::fflush(stdout);
     }
   }

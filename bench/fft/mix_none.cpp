@@ -4,7 +4,10 @@
 
 #include "bench/fft/mix_yardstick.h"
 
-const char* yardstick_name() { return nullptr; }
-bool yardstick_setup(int) { return false; }
-double yardstick_time(int, int) { return 0; }
-void yardstick_teardown() {}
+int yardstick_count() { return 0; }
+const char* yardstick_label(int) { return ""; }
+const char* yardstick_about(int) { return ""; }
+void yardstick_setup(int, int) {}
+const char* yardstick_plan(int) { return ""; }
+double yardstick_time(int, int, int) { return 0; }
+void yardstick_teardown(int) {}
