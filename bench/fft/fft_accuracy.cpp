@@ -12,17 +12,18 @@
 // eps times the rms of the exact output.  Forward: real_dft(n, +1) against
 // FFTW's r2c; backward: real_dft(n, -1) of a random packed spectrum against
 // FFTW's c2r of the same spectrum (bench/fft/quad_reference.cpp gives the
-// mapping).  real_dft is measured on every code path the machine has: the
-// portable one and, where the CPU has AVX2 and FMA, the wide one.  FFTW's
-// double error is measured for each FFTW build the process has
-// (bench/fft/fftw_builds.h: Debian's, and the full build where it was
-// configured), and real_dft's is given as a ratio to each.
+// mapping).  real_dft is measured on every code tier the build and the CPU
+// have, portable first.  FFTW's double error is measured for each FFTW build
+// the process has (bench/fft/fftw_builds.h: Debian's, and the full build
+// where it was configured), and each tier's is given as a ratio to each
+// ("avx2/debian").
 //
 // Usage: fft_accuracy [--measure]   (FFTW's double plans: FFTW_ESTIMATE by
 // default, which is deterministic; --measure plans as the timing benchmarks do)
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -38,14 +39,6 @@
 namespace {
 
 constexpr double kEps = 1.0 / 9007199254740992.0;  // 2^-53
-
-// The one place that picks real_dft's code tier: portable = true runs the
-// portable tier, false the machine's best.  Returns whether the tier asked
-// for runs (a wide one only where the CPU has it).
-bool select_path(bool portable) {
-  cpu_tier_force(portable ? CPU_TIER_PORTABLE : cpu_tier_best());
-  return portable || cpu_tier() != CPU_TIER_PORTABLE;
-}
 
 // Sums of squared errors and of squared exact values over a size's trials.
 struct Rms {
@@ -98,7 +91,10 @@ int main(int argc, char** argv) {
   const bool measure = argc > 1 && std::strcmp(argv[1], "--measure") == 0;
   const unsigned flags = measure ? FFTW_MEASURE : FFTW_ESTIMATE;
   const uint64_t seed = 15;
-  const bool have_wide = select_path(false);
+  CpuTier tiers[CPU_TIER_COUNT];
+  int nt = 0;
+  for (int t = 0; t < CPU_TIER_COUNT; ++t)
+    if (cpu_tier_runs(static_cast<CpuTier>(t))) tiers[nt++] = static_cast<CpuTier>(t);
   FftwBuild builds[kFftwBuildsMax];
   const int nb = fftw_builds_load(builds);
   std::printf("real_dft and FFTW (double, %s plans) against FFTW's quad-precision transforms\n",
@@ -107,14 +103,23 @@ int main(int argc, char** argv) {
   std::printf("rms error / (eps * rms of the exact output), eps = 2^-53; inputs uniform in [-1, 1), "
               "seed %llu\n",
               static_cast<unsigned long long>(seed));
-  std::printf("paths: portable%s\n", have_wide ? ", wide (AVX2+FMA)" : " (no wide path on this CPU)");
-  std::printf("%-4s %6s %6s %9s %9s", "dir", "n", "trials", "portable", "wide");
-  for (int b = 0; b < nb; ++b) {
-    char head[3][32];
-    std::snprintf(head[0], sizeof head[0], "FFTW %s", builds[b].label);
-    std::snprintf(head[1], sizeof head[1], "port/%s", builds[b].label);
-    std::snprintf(head[2], sizeof head[2], "wide/%s", builds[b].label);
-    std::printf(" %11s %11s %11s", head[0], head[1], head[2]);
+  std::printf("tiers:");
+  for (int t = 0; t < nt; ++t) std::printf(" %s", cpu_tier_name(tiers[t]));
+  std::printf("\n");
+  // Columns: each tier's error, each build's, then each tier's over each build's.
+  constexpr int kColumnsMax = CPU_TIER_COUNT + kFftwBuildsMax + CPU_TIER_COUNT * kFftwBuildsMax;
+  char head[kColumnsMax][40];
+  int width[kColumnsMax];
+  int nc = 0;
+  for (int t = 0; t < nt; ++t) std::snprintf(head[nc++], sizeof head[0], "%s", cpu_tier_name(tiers[t]));
+  for (int b = 0; b < nb; ++b) std::snprintf(head[nc++], sizeof head[0], "FFTW %s", builds[b].label);
+  for (int b = 0; b < nb; ++b)
+    for (int t = 0; t < nt; ++t)
+      std::snprintf(head[nc++], sizeof head[0], "%s/%s", cpu_tier_name(tiers[t]), builds[b].label);
+  std::printf("%-4s %6s %6s", "dir", "n", "trials");
+  for (int c = 0; c < nc; ++c) {
+    width[c] = std::max(9, static_cast<int>(std::strlen(head[c])));
+    std::printf(" %*s", width[c], head[c]);
   }
   std::printf("\n");
   // The sizes below 2^10 draw from a generator of their own (seed + 1), so
@@ -126,44 +131,39 @@ int main(int argc, char** argv) {
       const int n = 1 << lg;
       const int trials = lg <= 9 ? 64 : lg <= 13 ? 16 : lg <= 16 ? 4 : 2;
       std::mt19937_64& gen = lg <= 9 ? rng_small : rng;
-      Rms port, wide, fftw[kFftwBuildsMax];
+      Rms kx[CPU_TIER_COUNT], fftw[kFftwBuildsMax];
       std::vector<double> x(n), a(n);
       std::vector<long double> want(n);
-      for (int t = 0; t < trials; ++t) {
+      for (int trial = 0; trial < trials; ++trial) {
         for (double& v : x) v = uni(gen);
         if (forward)
           quad_real_forward(n, x.data(), want.data());
         else
           quad_real_backward(n, x.data(), want.data());
-        for (int path = 0; path < (have_wide ? 2 : 1); ++path) {
-          select_path(path == 0);
+        for (int t = 0; t < nt; ++t) {
+          cpu_tier_force(tiers[t]);
           a = x;
           real_dft(n, forward ? 1 : -1, a.data());
-          (path == 0 ? port : wide).add(a.data(), want.data(), n);
+          kx[t].add(a.data(), want.data(), n);
         }
-        select_path(false);
         for (int b = 0; b < nb; ++b) {
           fftw_real(builds[b], n, forward, x.data(), a.data(), flags);
           fftw[b].add(a.data(), want.data(), n);
         }
       }
-      const double ep = port.eps_units(), ew = have_wide ? wide.eps_units() : 0.0;
-      std::printf("%-4s 2^%-4d %6d %9.3f", forward ? "fwd" : "bwd", lg, trials, ep);
-      if (have_wide)
-        std::printf(" %9.3f", ew);
-      else
-        std::printf(" %9s", "-");
-      for (int b = 0; b < nb; ++b) {
-        const double ef = fftw[b].eps_units();
-        std::printf(" %11.3f %11.3f", ef, ep / ef);
-        if (have_wide)
-          std::printf(" %11.3f", ew / ef);
-        else
-          std::printf(" %11s", "-");
-      }
+      double et[CPU_TIER_COUNT], eb[kFftwBuildsMax];
+      for (int t = 0; t < nt; ++t) et[t] = kx[t].eps_units();
+      for (int b = 0; b < nb; ++b) eb[b] = fftw[b].eps_units();
+      std::printf("%-4s 2^%-4d %6d", forward ? "fwd" : "bwd", lg, trials);
+      int c = 0;
+      for (int t = 0; t < nt; ++t) std::printf(" %*.3f", width[c++], et[t]);
+      for (int b = 0; b < nb; ++b) std::printf(" %*.3f", width[c++], eb[b]);
+      for (int b = 0; b < nb; ++b)
+        for (int t = 0; t < nt; ++t) std::printf(" %*.3f", width[c++], et[t] / eb[b]);
       std::printf("\n");
       std::fflush(stdout);
     }
   }
+  cpu_tier_force(cpu_tier_best());
   return 0;
 }

@@ -11,18 +11,19 @@
 // pair: weighted total = sum_s calls[s] * pair_time[s] / 2.  The ratio does not
 // depend on that factor.
 //
-// Each size is timed `reps` times (default 9), alternating real_dft and the
-// yardsticks, each repetition about 20 ms; the medians are reported.  Where
-// the CPU has a wide path, the portable path is timed in the same
-// alternation.  Each yardstick's column "plan" names the SIMD sets of the
-// codelets its plans for the size run.
+// Each size is timed `reps` times (default 9), alternating real_dft on every
+// code tier the build and the CPU have (portable first) and the yardsticks,
+// each repetition about 20 ms; the medians are reported, and each tier's
+// against each yardstick's as a ratio ("avx2/debian").  Each yardstick's
+// column "plan" names the SIMD sets of the codelets its plans for the size
+// run.
 //
 // The floor of a size: a transform of n doubles counted as 2 n log2(n) - 2 n
 // flops, run at 60% of two 256-bit fused multiply-adds a cycle (0.6 * 2 * 4 *
 // 2 = 9.6 flops a cycle).  It is printed in cycles per transform (one call,
 // half a timed pair), since the clock rate is not known portably; with the
-// rate in KXPI_CPU_GHZ (e.g. KXPI_CPU_GHZ=3.7) each size also gets its time
-// over the floor, and the weighted total the floor in ms.
+// rate in KXPI_CPU_GHZ (e.g. KXPI_CPU_GHZ=3.7) each size also gets the best
+// tier's time over the floor, and the weighted total the floor in ms.
 //
 // Usage: [KXPI_CPU_GHZ=rate] fft_mix [reps]
 
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -60,6 +62,9 @@ double floor_cycles(int lg) {
   return (2 * n * lg - 2 * n) / 9.6;
 }
 
+// Prints text right-aligned in a column of `width`, after one space.
+void column(const char* text, int width) { std::printf(" %*s", width, text); }
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t m = v.size() / 2;
@@ -70,10 +75,16 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-  const bool wide = cpu_tier() != CPU_TIER_PORTABLE;
+  CpuTier tiers[CPU_TIER_COUNT];
+  int nt = 0;
+  for (int t = 0; t < CPU_TIER_COUNT; ++t)
+    if (cpu_tier_runs(static_cast<CpuTier>(t))) tiers[nt++] = static_cast<CpuTier>(t);
+  const CpuTier best = cpu_tier_best();
   const int ny = yardstick_count();
-  std::printf("path: %s; %d yardstick%s; %d repetitions, medians\n", cpu_tier_name(cpu_tier()), ny,
-              ny == 1 ? "" : "s", reps);
+  std::printf("tiers:");
+  for (int t = 0; t < nt; ++t) std::printf(" %s", cpu_tier_name(tiers[t]));
+  std::printf(" (best %s); %d yardstick%s; %d repetitions, medians\n", cpu_tier_name(best), ny, ny == 1 ? "" : "s",
+              reps);
   for (int k = 0; k < ny; ++k) std::printf("yardstick %s: %s\n", yardstick_label(k), yardstick_about(k));
   const char* ghz_env = std::getenv("KXPI_CPU_GHZ");
   const double ghz = ghz_env ? std::atof(ghz_env) : 0;
@@ -81,18 +92,26 @@ int main(int argc, char** argv) {
     std::printf("floor: 2n log2 n - 2n flops at 9.6 flops/cycle, at %.3f GHz (KXPI_CPU_GHZ)\n", ghz);
   else
     std::printf("floor: 2n log2 n - 2n flops at 9.6 flops/cycle, in cycles (set KXPI_CPU_GHZ for times)\n");
-  std::printf("%6s %8s %10s %11s", "n", "calls", "kxpi us", "portable us");
-  for (int k = 0; k < ny; ++k) {
-    char head[3][32];
-    std::snprintf(head[0], sizeof head[0], "%s us", yardstick_label(k));
-    std::snprintf(head[1], sizeof head[1], "kx/%s", yardstick_label(k));
-    std::snprintf(head[2], sizeof head[2], "port/%s", yardstick_label(k));
-    std::printf(" %10s %11s %11s", head[0], head[1], head[2]);
+  // Columns: the times of each tier and each yardstick in us, then each
+  // tier's ratio to each yardstick.
+  constexpr int kColumnsMax = CPU_TIER_COUNT + kYardsticksMax + CPU_TIER_COUNT * kYardsticksMax;
+  char head[kColumnsMax][40];
+  int width[kColumnsMax];
+  int nc = 0;
+  for (int t = 0; t < nt; ++t) std::snprintf(head[nc++], sizeof head[0], "%s us", cpu_tier_name(tiers[t]));
+  for (int k = 0; k < ny; ++k) std::snprintf(head[nc++], sizeof head[0], "%s us", yardstick_label(k));
+  for (int k = 0; k < ny; ++k)
+    for (int t = 0; t < nt; ++t)
+      std::snprintf(head[nc++], sizeof head[0], "%s/%s", cpu_tier_name(tiers[t]), yardstick_label(k));
+  std::printf("%6s %8s", "n", "calls");
+  for (int c = 0; c < nc; ++c) {
+    width[c] = std::max(10, static_cast<int>(std::strlen(head[c])));
+    column(head[c], width[c]);
   }
-  std::printf(" %11s %10s", "floor kc/tr", "kxpi/floor");
+  std::printf(" %11s %10s", "floor kc/tr", "best/floor");
   for (int k = 0; k < ny; ++k) std::printf("  %s plan", yardstick_label(k));
   std::printf("\n");
-  double tot_k = 0, tot_p = 0, tot_f = 0, tot_y[kYardsticksMax] = {};
+  double tot_t[CPU_TIER_COUNT] = {}, tot_y[kYardsticksMax] = {}, tot_f = 0;
   for (const SizeCount& sc : kMix) {
     const int n = 1 << sc.lg;
     buf = static_cast<double*>(std::aligned_alloc(64, n * sizeof(double)));
@@ -100,33 +119,41 @@ int main(int argc, char** argv) {
     std::uniform_int_distribution<int> digit(0, 9999);
     for (int i = 0; i < n; ++i) buf[i] = digit(rng);
     for (int k = 0; k < ny; ++k) yardstick_setup(k, n);
-    // Iterations for about 20 ms, from one warm-up pass.
+    // Iterations for about 20 ms, from one warm-up pass on the best tier.
     kxpi_time(n, 3);
     const double t1 = kxpi_time(n, 10);
     const int iters = std::max(1, static_cast<int>(0.02 / t1));
-    std::vector<double> tk, tp, ty[kYardsticksMax];
+    std::vector<double> tt[CPU_TIER_COUNT], ty[kYardsticksMax];
     for (int r = 0; r < reps; ++r) {
-      tk.push_back(kxpi_time(n, iters));
-      if (wide) {
-        cpu_tier_force(CPU_TIER_PORTABLE);
-        tp.push_back(kxpi_time(n, iters));
-        cpu_tier_force(cpu_tier_best());
+      for (int t = 0; t < nt; ++t) {
+        cpu_tier_force(tiers[t]);
+        tt[t].push_back(kxpi_time(n, iters));
       }
+      cpu_tier_force(best);
       for (int k = 0; k < ny; ++k) ty[k].push_back(yardstick_time(k, n, iters));
     }
-    const double mk = median(tk), mp = wide ? median(tp) : mk;
-    tot_k += sc.calls * mk / 2;
-    tot_p += sc.calls * mp / 2;
+    double mt[CPU_TIER_COUNT], my[kYardsticksMax], mbest = 0;
+    char cell[kColumnsMax][24];
+    int c = 0;
+    for (int t = 0; t < nt; ++t) {
+      mt[t] = median(tt[t]);
+      tot_t[t] += sc.calls * mt[t] / 2;
+      if (tiers[t] == best) mbest = mt[t];
+      std::snprintf(cell[c++], sizeof cell[0], "%.2f", mt[t] * 1e6);
+    }
+    for (int k = 0; k < ny; ++k) {
+      my[k] = median(ty[k]);
+      tot_y[k] += sc.calls * my[k] / 2;
+      std::snprintf(cell[c++], sizeof cell[0], "%.2f", my[k] * 1e6);
+    }
+    for (int k = 0; k < ny; ++k)
+      for (int t = 0; t < nt; ++t) std::snprintf(cell[c++], sizeof cell[0], "%.3f", mt[t] / my[k]);
     const double fc = floor_cycles(sc.lg);
     tot_f += sc.calls * fc;
-    std::printf("2^%-4d %8ld %10.2f %11.2f", sc.lg, sc.calls, mk * 1e6, mp * 1e6);
-    for (int k = 0; k < ny; ++k) {
-      const double my = median(ty[k]);
-      tot_y[k] += sc.calls * my / 2;
-      std::printf(" %10.2f %11.3f %11.3f", my * 1e6, mk / my, mp / my);
-    }
+    std::printf("2^%-4d %8ld", sc.lg, sc.calls);
+    for (c = 0; c < nc; ++c) column(cell[c], width[c]);
     // A timed pair is two transforms.
-    const double over = ghz > 0 ? (mk / 2) * ghz * 1e9 / fc : 0.0;
+    const double over = ghz > 0 ? (mbest / 2) * ghz * 1e9 / fc : 0.0;
     std::printf(" %11.2f %10.3f", fc * 1e-3, over);
     for (int k = 0; k < ny; ++k) std::printf("  %s", yardstick_plan(k));
     std::printf("\n");
@@ -134,16 +161,18 @@ int main(int argc, char** argv) {
     for (int k = 0; k < ny; ++k) yardstick_teardown(k);
     std::free(buf);
   }
-  std::printf("weighted total: kxpi %.1f ms, portable %.1f ms", tot_k * 1e3, tot_p * 1e3);
+  std::printf("weighted total:");
+  for (int t = 0; t < nt; ++t) std::printf("%s %s %.1f ms", t ? "," : "", cpu_tier_name(tiers[t]), tot_t[t] * 1e3);
   for (int k = 0; k < ny; ++k) std::printf(", %s %.1f ms", yardstick_label(k), tot_y[k] * 1e3);
   for (int k = 0; k < ny; ++k)
-    std::printf("%skxpi/%s %.3f, portable/%s %.3f", k == 0 ? "; ratio " : ", ", yardstick_label(k),
-                tot_k / tot_y[k], yardstick_label(k), tot_p / tot_y[k]);
+    for (int t = 0; t < nt; ++t)
+      std::printf("%s%s/%s %.3f", k == 0 && t == 0 ? "; ratio " : ", ", cpu_tier_name(tiers[t]), yardstick_label(k),
+                  tot_t[t] / tot_y[k]);
   std::printf("\n");
   if (ghz > 0) {
     const double tf = tot_f / (ghz * 1e9);
-    std::printf("floor: weighted total %.1f Mcycles, %.1f ms at %.3f GHz; kxpi %.2f x floor, portable %.2f x",
-                tot_f * 1e-6, tf * 1e3, ghz, tot_k / tf, tot_p / tf);
+    std::printf("floor: weighted total %.1f Mcycles, %.1f ms at %.3f GHz", tot_f * 1e-6, tf * 1e3, ghz);
+    for (int t = 0; t < nt; ++t) std::printf(", %s %.2f x", cpu_tier_name(tiers[t]), tot_t[t] / tf);
     for (int k = 0; k < ny; ++k) std::printf(", %s %.2f x", yardstick_label(k), tot_y[k] / tf);
     std::printf("\n");
   } else {
