@@ -16,6 +16,8 @@ constexpr int FIXED8_WORDS = 0x1ffff;  // index of the last digit word
 // base^e in 32-bit arithmetic; 1 for e <= 0.  Used with base 10, e <= 9.
 int32_t ipow(int base, int e);
 
-// out[1..131071] := frac(m * atan(1/x)) in base-10^8 words.  Owns its work areas;
-// ends the process on any failure.
+// out[1..131071] := frac(m * atan(1/x)) in base-10^8 words, within 10 units of
+// the last word (10^-1048568) of the exact digits, for (x, m) one of (10, 32),
+// (239, 4), (515, 16); any other pair prints "error07\n" and exits 1 before
+// anything is written.  Owns its work areas; ends the process on any failure.
 void arctan_series(int x, int m, Fixed8* out);
