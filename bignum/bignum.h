@@ -139,8 +139,10 @@ void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spectrum, Ex
 void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, ExactNum* dst, double* scratch,
                        int N);
 
-// dst := leading count places of (first a limbs of src)^2, after 4 guard places;
-// length word 2 * src's (minus one if the top place is zero).  dst may be src.
+// dst := leading count places of (first a limbs of src)^2, exactly (every place
+// after them carried); length word 2 * src's (minus one if the top place is
+// zero, the record then moved up one place).  dst may be src.  Uses the scratch's
+// first N + 4 + a doubles (N the transform length of 2a + 1).
 // Limits as exact_mul's with s = a (measured on both tiers): all-99999 squares
 // round at 0.22 at most for a <= 32767 and stop from a = 33536 (35136 portable);
 // random ones at 0.25 at most for a = 131071.
@@ -179,8 +181,9 @@ void trunc_mul_keep(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la,
 void trunc_mul_by_kept(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
                        double* scratch, int cap, int N);
 
-// dst := leading count limbs of (first a limbs of src)^2; L = 2 L_src, minus one
-// when src's leading limb < 100.  dst may be src.
+// dst := leading count limbs of (first a limbs of src)^2, exactly (every place
+// after them carried); L = 2 L_src, minus one when src's leading limb < 100.
+// dst may be src.  Uses the scratch's first N + 4 + a / 2 doubles.
 void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, double* scratch);
 
 // ---- Reciprocal and small-factor scaling ----

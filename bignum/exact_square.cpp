@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Exact square of an ExactNum, kept to count places after four guard places.
+// Exact square of an ExactNum, kept to its leading count places.
 //
 // The square of the first a limbs has 2a places (place 1 the carry out).  Only
-// places 1 ... count are stored; places count+1 ... count+4 are rounded for the
-// carry they pass on, and place count+1 is kept as the tail limb for the case
-// where the leading place is zero and the record moves up by one limb.  With
-// count = 2a the guard places fall on index N-1 and the zero pad, so the result
-// is the exact square.
+// places 1 ... count are stored.  The places after them, count+1 ... 2a, are
+// rounded and carried in full, their values dropped (a run into the operand
+// area, which a square does not use), so that the kept places are exactly the
+// leading ones of the square: a carry from the far places can turn the top
+// place from 0 to 1.  Place count+1 is kept as the tail limb for the case
+// where the leading place is zero and the record moves up by one limb (with
+// count = 2a it is index N - 1, a zero).
 #include <cassert>
 #include <cstring>
 
@@ -19,7 +21,7 @@ void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* 
   assert(a >= 1 && a <= len && count >= 1 && count <= 2 * a);
   assert(same_or_separate(dst, sizeof(ExactNum) * (count + 1), src, sizeof(ExactNum) * (len + 1)));
   const int N = transform_length(2 * a + 1);
-  assert(N + 4 <= FFT_SCRATCH_DOUBLES);
+  assert(N + 4 + (2 * a + 1) / 2 <= FFT_SCRATCH_DOUBLES);
   double* work = scratch;
 
   transform_place32_upper(work, N, src + 1, a);
@@ -29,8 +31,13 @@ void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* 
   const double* w = transform_places(work, N, 2 * a);
   const double scale = 2.0 / N;
   int64_t carry = 0;
+  // From place 2a + 1, index N - 1, which receives no product term: a value
+  // there away from 0 shows a faulty transform to the check.
+  if (count + 2 <= 2 * a + 1) {
+    int32_t* dropped = reinterpret_cast<int32_t*>(work + N + 4) - (count + 2);  // [p] for place p
+    carry = exact_round_run(w, scale, 0, dropped, 2 * a + 1, count + 2);
+  }
   double worst = 0;
-  for (int k = count + 4; k > count + 1; --k) exact_round_place(w[k] * scale, &carry, &worst);
   const int32_t tail = exact_round_place(w[count + 1] * scale, &carry, &worst);
   transform_round_check(worst);
   [[maybe_unused]] const int64_t top = exact_round_run(w, scale, carry, dst, count, 1);

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Truncated square of a TruncNum, kept to count limbs after four guard limbs.
+// Truncated square of a TruncNum, kept to its leading count limbs.
 //
 // Whether the square's leading place is zero is decided from src's leading
 // limb before rounding: (limb 1 + f)^2 with 0 <= f < 1 reaches the base 10000
 // exactly when limb 1 >= 100.  With d = 1 for a zero leading place, limb j of
-// dst is product place j + d.  The guard limbs count+1 ... count+4 reach at
-// most index N+3, the end of the zero pad.
+// dst is product place j + d.  The places after the kept limbs, up to the
+// square's last (2a), are rounded and carried in full and their values
+// dropped (a run into the operand area, which a square does not use), so
+// that the kept limbs are exactly the square's leading ones.
 #include <cassert>
 
 #include "bignum/bignum_internal.h"
@@ -18,7 +20,7 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
   const int32_t len = trunc_len_get(src);
   const int d = trunc_limbs_at(src)[1] < 100 ? 1 : 0;
   const int N = transform_length(2 * a + 1);
-  assert(N + 4 <= FFT_SCRATCH_DOUBLES);
+  assert(N + 4 + (2 * a + 5) / 4 <= FFT_SCRATCH_DOUBLES);
   double* work = scratch;
 
   transform_place16_upper(work, N, trunc_limbs_at(src) + 1, a);
@@ -26,15 +28,15 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
   real_conv_square_upper(N, work);
 
   // Limb j of dst at w[j] and out[j].  With count = 2a and d = 1 limb count
-  // would be the zero from beyond the square: it is rounded but not stored.
+  // would be the zero from beyond the square: it is not stored.
   const double* w = transform_places(work, N, 2 * a) + d;
   TruncNum* out = trunc_limbs_at(dst);
   const int stored = (d == 1 && count == 2 * a) ? count - 1 : count;
   const double scale = 2.0 / N;
-  int64_t carry = 0;
-  double worst = 0;
-  for (int j = count + 4; j > stored; --j) trunc_round_place(w[j] * scale, &carry, &worst);
-  transform_round_check(worst);
+  // From place 2a + 1, index N - 1, which receives no product term: a value
+  // there away from 0 shows a faulty transform to the check.
+  int16_t* dropped = reinterpret_cast<int16_t*>(work + N + 4) - (stored + 1);  // [j] for limb j
+  const int64_t carry = trunc_round_run(w, scale, 0, dropped, 2 * a + 1 - d, stored + 1);
   // With d = 1 the place before limb 1 is the square's zero top place.
   [[maybe_unused]] const int64_t top = trunc_round_run(w, scale, carry, out, stored, 1);
   assert(top == 0);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // trunc_square_fft against GMP: length word from the leading limb (99 versus
-// 100), exact when all places are kept, floor or one unit below with guard
-// limbs, in place, and the full-size square of the truncated stage.
+// 100), the exact leading limbs whether all places are kept or fewer, in place, and the full-size square of the truncated stage.
 
 #include <gtest/gtest.h>
 
@@ -17,9 +16,8 @@ namespace {
 
 // r holds count limbs of the square of src's first a limbs: length word
 // 2 L - d with d = 1 exactly when src's leading limb is below 100, limbs in
-// range, and floor - kept within [0, max_below].
-testing::AssertionResult check_square(const int16_t* r, const int16_t* src, int a, int count, int max_below,
-                                      int* below = nullptr) {
+// range, and the limbs the square's leading ones (floor - kept = 0).
+testing::AssertionResult check_square(const int16_t* r, const int16_t* src, int a, int count) {
   const int32_t Ls = trunc_len_get(src), L = trunc_len_get(r);
   const int d = src[2] < 100 ? 1 : 0;
   if (L != 2 * Ls - d) return testing::AssertionFailure() << "length word " << L << " for source " << Ls;
@@ -35,10 +33,7 @@ testing::AssertionResult check_square(const int16_t* r, const int16_t* src, int 
   mpz_fdiv_q(s, s, base);
   mpz_from_limbs16(got, r + 2, stored);
   mpz_sub(s, s, got);
-  if (mpz_cmp_ui(s.z, 0) < 0 || mpz_cmp_ui(s.z, max_below) > 0)
-    return testing::AssertionFailure() << "floor minus kept outside 0 .. " << max_below
-                                       << (mpz_sgn(s.z) < 0 ? " (kept above the floor)" : " (kept too low)");
-  if (below) *below += mpz_sgn(s.z) != 0;
+  if (mpz_sgn(s.z) != 0) return testing::AssertionFailure() << "floor minus kept = " << mpz_get_si(s.z);
   return testing::AssertionSuccess();
 }
 
@@ -82,18 +77,17 @@ TEST(TruncSquare, AllPlacesKeptInPlaceIsExact) {
         std::vector<int16_t> r = trunc_record(limbs_with_lead(rng, a, lead, sh), a, 2 * a);
         const std::vector<int16_t> src = r;
         trunc_square_fft(r.data(), r.data(), a, 2 * a, scratch.data());
-        ASSERT_TRUE(check_square(r.data(), src.data(), a, 2 * a, 0));
+        ASSERT_TRUE(check_square(r.data(), src.data(), a, 2 * a));
       }
 }
 
-TEST(TruncSquare, GuardLimbsKeepFloorOrOneBelow) {
+TEST(TruncSquare, FewerLimbsAreTheLeadingLimbs) {
   // count < 2a, among them the reciprocal's steps (a, b) with b <= 2a - 3 and
   // sources that are not integers (length word <= 0).
   const uint64_t seed = 0x6b78302;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
   std::vector<double>& scratch = dirty_scratch();
-  int below = 0, total = 0;
   for (int a : {1, 2, 4, 5, 11, 19, 300, 4099})
     for (int lead : {0, 1, 99, 100, 9999})
       for (Shape sh : {Shape::Random, Shape::Nines, Shape::ZeroRuns})
@@ -104,10 +98,8 @@ TEST(TruncSquare, GuardLimbsKeepFloorOrOneBelow) {
           const std::vector<int16_t> src = trunc_record(limbs_with_lead(rng, a, lead, sh), -a / 2, a);
           std::vector<int16_t> r(count + 3, kPattern16);
           trunc_square_fft(src.data(), r.data(), a, count, scratch.data());
-          ASSERT_TRUE(check_square(r.data(), src.data(), a, count, 1, &below));
-          ++total;
+          ASSERT_TRUE(check_square(r.data(), src.data(), a, count));
         }
-  RecordProperty("one_unit_below", std::to_string(below) + " of " + std::to_string(total));
 }
 
 TEST(TruncSquare, PowerRecordAtTheCap) {
@@ -120,7 +112,7 @@ TEST(TruncSquare, PowerRecordAtTheCap) {
   std::vector<int16_t> r = trunc_record(make_limbs(rng, TRUNC_CAP, 10000, Shape::Random), 400000, TRUNC_CAP);
   const std::vector<int16_t> src = r;
   trunc_square_fft(r.data(), r.data(), TRUNC_CAP, TRUNC_CAP, scratch.data());
-  ASSERT_TRUE(check_square(r.data(), src.data(), TRUNC_CAP, TRUNC_CAP, 1));
+  ASSERT_TRUE(check_square(r.data(), src.data(), TRUNC_CAP, TRUNC_CAP));
 }
 
 }  // namespace
