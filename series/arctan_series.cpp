@@ -96,14 +96,16 @@ static int term_count(int x) {
 
 // ---- Exact stage: levels while more than four nodes remain (at least four) ----
 //
-// Before a level: R at 0, the k nodes right after it.  The list moves to end
-// at EXACT_LIST_END; R is squared in place; the merged ceil(k/2) nodes are
-// written right after the new R.  Returns the node count left.
-static int exact_stage(char* area, bool pow10, int k, double* scratch) {
+// Before a level: R at 0, the k nodes right after it, ending at end.  The list
+// moves to end at EXACT_LIST_END; R is squared in place; the merged ceil(k/2)
+// nodes are written right after the new R.  The merges and divisions return
+// where their list ends, so no list is walked to measure it.  Returns the node
+// count left.
+static int exact_stage(char* area, bool pow10, int k, ExactNum* end, double* scratch) {
   ExactNum* const R = (ExactNum*)area;
   for (int level = 1; level <= 4 || k > 4; level++) {
     const ExactNum* const list = exact_next(R);
-    const int32_t size = exact_list_size(list, 2 * k, TRUNC_CAP);
+    const int32_t size = (int32_t)(end - list);
     ExactNum* const in = (ExactNum*)(area + EXACT_LIST_END) - size;
     memmove(in, list, (size_t)size * sizeof(ExactNum));
     // The square (2 n limbs at most) ends before the moved list.
@@ -114,14 +116,16 @@ static int exact_stage(char* area, bool pow10, int k, double* scratch) {
       exact_square(R, R, R[0], 2 * R[0], scratch);
     ExactNum* const out = exact_next(R);
     if (pow10)
-      exact_level_merge_pow10(out, R, in, k, scratch);
+      end = exact_level_merge_pow10(out, R, in, k, scratch);
     else
-      exact_level_merge(out, R, in, k, scratch);
+      end = exact_level_merge(out, R, in, k, scratch);
     if (level <= 4) {
-      divide_pairs_small(out, out, k, LEVEL_DIVISORS[level - 1]);
-      if (level == 4) divide_pairs_small(out, out, k, LEVEL4_SECOND_DIVISOR);
+      assert(k % 2 == 0);  // every node is divided
+      end = divide_pairs_small(out, out, k, LEVEL_DIVISORS[level - 1]);
+      if (level == 4) end = divide_pairs_small(out, out, k, LEVEL4_SECOND_DIVISOR);
     }
     k = k / 2 + k % 2;
+    assert(end - out == exact_list_size(out, 2 * k, TRUNC_CAP));
   }
   assert(k <= 4);
   return k;
@@ -260,8 +264,8 @@ void arctan_series(int x, int m, Fixed8* out) {
 
   const int tc = term_count(x);
   int k = tc / 2 + tc % 2;
-  gen_leaf_terms((ExactNum*)area, x, k);
-  k = exact_stage(area, pow10, k, scratch);
+  ExactNum* const end = gen_leaf_terms((ExactNum*)area, x, k);
+  k = exact_stage(area, pow10, k, end, scratch);
   conversion(area, k);
   trunc_stage(area, pow10, k, scratch);
   TruncNum* const Q = final_quotient(area, pow10, scratch);

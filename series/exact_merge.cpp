@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "bignum/fatal.h"
 #include "fft/cpu_tier.h"
 #include "series/series_internal.h"
 
@@ -87,6 +88,12 @@ static void exact_mul_by_power(const ExactNum* R, const ExactNum* X, ExactNum* d
   }
 }
 
+// A record a merge has just written, longer than an ExactNum may be, ends the
+// run (the driver walks no list to find out).
+static inline void exact_cap_check(const ExactNum* rec) {
+  if (rec[0] > TRUNC_CAP) fatal_exit("error01\n");
+}
+
 // Merge of one pair whose numerator slot U already holds R B_R T_L:
 // forms T_R B_L after U, adds it into U, then B_L B_R after U.  Where both
 // products transform B_L by itself at one length N, its spectrum from the
@@ -114,6 +121,8 @@ static ExactNum* exact_merge_finish(ExactNum* U, const ExactNum* BL, const Exact
     exact_mul_by_kept(BR, BL, W, scratch, N);
   else
     exact_mul(BL, BR, W, scratch);
+  exact_cap_check(U);
+  exact_cap_check(W);
   return exact_next(W);
 }
 
@@ -134,7 +143,7 @@ static double* exact_br_spectrum(const ExactNum* R, const ExactNum* TL, const Ex
   return scratch + below;
 }
 
-void exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch) {
+ExactNum* exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch) {
   ExactNum* p = out;
   int held = 0;  // length of R's spectra at the top of the scratch, 0 for none
   for (int i = 0; i < count / 2; i++) {
@@ -158,13 +167,17 @@ void exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int
     const ExactNum* B = exact_next(in);
     assert(exact_room_before(p, R, in, in));
     exact_mul_by_power(R, in, p, scratch, &held, nullptr);
+    exact_cap_check(p);
     p = exact_next(p);
     assert(p <= B);
     memmove(p, B, (size_t)(B[0] + 1) * sizeof(ExactNum));
+    p = exact_next(p);
   }
+  return p;
 }
 
-void exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch) {
+ExactNum* exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* in, int count,
+                                  double* scratch) {
   ExactNum* p = out;
   for (int i = 0; i < count / 2; i++) {
     const ExactNum* TL = in;
@@ -184,10 +197,13 @@ void exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* i
     const ExactNum* B = exact_next(in);
     assert(exact_room_before(p, R, in, in));
     exact_mul_pow10(R, in, p);
+    exact_cap_check(p);
     p = exact_next(p);
     assert(p <= B);
     memmove(p, B, (size_t)(B[0] + 1) * sizeof(ExactNum));
+    p = exact_next(p);
   }
+  return p;
 }
 
 int exact_add_run_portable(ExactNum* X, const ExactNum* Y, int n, int o) {

@@ -34,7 +34,7 @@ static ExactNum* leaf_write(ExactNum* p, double v) {
   return p + 4;
 }
 
-void gen_leaf_terms(ExactNum* start, int x, int count) {
+ExactNum* gen_leaf_terms(ExactNum* start, int x, int count) {
   assert(x >= 2 && x <= 46340 && count >= 0);
   // x^2 < 2^31; 3 x^2 - 1 and the step 4 x^2 - 4 are formed in 64 bits so that
   // no argument of that range overflows (the same values as 32-bit arithmetic
@@ -55,6 +55,7 @@ void gen_leaf_terms(ExactNum* start, int x, int count) {
     if (Bv >= 1e15) fatal_exit("error1\n");
     p = leaf_write(p, Bv);
   }
+  return p;
 }
 
 // Long division by a small divisor D from the leading limb, two limbs a step
@@ -67,7 +68,7 @@ void gen_leaf_terms(ExactNum* start, int x, int count) {
 // reach the next integer; and v e < D^2 10^10 <= 2^62 D < 2^K for every D
 // below 4.6 10^8.  M <= 2^63 + 1 fits 64 bits, the product v M 128.  A single
 // limb (an odd count) takes the same step with v = r 100000 + limb.
-void divide_pairs_small(const ExactNum* in, ExactNum* out, int k, int divisor) {
+ExactNum* divide_pairs_small(const ExactNum* in, ExactNum* out, int k, int divisor) {
   assert(divisor > 0 && divisor < EXACT_BASE);
   const uint64_t D = (uint64_t)divisor;
   int K = 63;
@@ -116,6 +117,7 @@ void divide_pairs_small(const ExactNum* in, ExactNum* out, int k, int divisor) {
     in += n + 1;
     out += len + 1;
   }
+  return out;
 }
 
 int32_t exact_list_size(const ExactNum* list, int count, int cap) {

@@ -33,12 +33,13 @@ inline TruncNum* trunc_next(const TruncNum* rec, int cap) {
 // ---- Leaves and small divisors ----
 
 // Writes the power record x^2, then count leaves (a_j, b_j) = ((4j+3)x^2 - (4j+1),
-// (4j+1)(4j+3)) as ExactNums from start.  A leaf value >= 10^15: "error2\n"
-// (numerator) or "error1\n" (denominator) and exit 1.
-void gen_leaf_terms(ExactNum* start, int x, int count);
+// (4j+1)(4j+3)) as ExactNums from start; returns the end of the list.  A leaf
+// value >= 10^15: "error2\n" (numerator) or "error1\n" (denominator) and exit 1.
+ExactNum* gen_leaf_terms(ExactNum* start, int x, int count);
 // Divides the denominator of each of the k/2 nodes of in by divisor (< 100000),
 // which must divide it exactly, writing the list to out; out may be in or lie before it.
-void divide_pairs_small(const ExactNum* in, ExactNum* out, int k, int divisor);
+// Returns the end of the k/2 nodes written.
+ExactNum* divide_pairs_small(const ExactNum* in, ExactNum* out, int k, int divisor);
 // Size in 32-bit words of the first count records; "error01\n" and exit 1 if one has n > cap.
 int32_t exact_list_size(const ExactNum* list, int count, int cap);
 // Size in 16-bit units of the first count TruncNum records.
@@ -48,10 +49,12 @@ int32_t trunc_list_size(const TruncNum* list, int count, int cap);
 
 // Writes ceil(count/2) merged nodes (R T_L B_R + T_R B_L, B_L B_R) from out; a
 // trailing odd node becomes (R T, B).  The output, written upward, must never reach
-// an input record not yet read; R T_L B_R >= T_R B_L in every pair.
-void exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch);
+// an input record not yet read; R T_L B_R >= T_R B_L in every pair.  Returns the
+// end of the output list; a record longer than TRUNC_CAP limbs: "error01\n", exit 1.
+ExactNum* exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch);
 // The same for R a power of ten (products by R are digit shifts).
-void exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch);
+ExactNum* exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* in, int count,
+                                  double* scratch);
 // X := X + Y aligned at the low end, n = X's length word >= t = Y's; X may grow by
 // one limb, into the word after its last limb.
 void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t);

@@ -112,8 +112,10 @@ TEST(ExactLevelMerge, OddAndEvenCountsAgainstGmp) {
       std::vector<ExactNum> list = exact_list(in);
       ExactArea a(list, list.size() * 2 + Rrec.size() * count + 64);
       std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
-      exact_level_merge(a.area.data(), Rrec.data(), a.in, count, scratch.data());
+      const ExactNum* end = exact_level_merge(a.area.data(), Rrec.data(), a.in, count, scratch.data());
       expect_exact_list(a.area.data(), want);
+      EXPECT_EQ(end - a.area.data(), exact_list_size(a.area.data(), 2 * (int)want.size(), TRUNC_CAP))
+          << "returned end of the list";
     }
   }
   mpz_clear(R);
@@ -138,8 +140,10 @@ TEST(ExactLevelMergePow10, EvenCountsAgainstGmp) {
       std::vector<ExactNum> list = exact_list(in);
       ExactArea a(list, list.size() * 2 + Rrec.size() * count + 64);
       std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
-      exact_level_merge_pow10(a.area.data(), Rrec.data(), a.in, count, scratch.data());
+      const ExactNum* end = exact_level_merge_pow10(a.area.data(), Rrec.data(), a.in, count, scratch.data());
       expect_exact_list(a.area.data(), want);
+      EXPECT_EQ(end - a.area.data(), exact_list_size(a.area.data(), 2 * (int)want.size(), TRUNC_CAP))
+          << "returned end of the list";
     }
   }
   mpz_clear(R);
@@ -289,28 +293,29 @@ TEST(ExactLevelMerge, PairsSharingRsAndBRsSpectra) {
   }
 }
 
-// A product that reaches the top of the scratch drops R's kept spectrum, and
-// B_R's is not kept where a product would reach it: T_R B_L at N = 2^19
-// (131072 limbs each, a product past TRUNC_CAP limbs that the series never
-// forms; zero runs in B_L keep its round-off small) between two pairs that
-// multiply by R's spectrum at N = 256, B_R by itself at 256 in both products.
+// A product that reaches the top of the scratch drops R's kept spectra, and
+// B_R's is not kept where a product would reach it: R of 200000 limbs kept as
+// 1575 block spectra at N = 256 (409500 doubles at the top), T_R B_L (150000
+// x 100000 limbs, in blocks at N = 2^18 with its accumulator, 699297 doubles)
+// between two pairs that multiply by R's spectra, B_R by itself at 256 in
+// both products.  Every record stays within TRUNC_CAP limbs.
 TEST(ExactLevelMerge, AProductReachingTheTopDropsRsSpectrum) {
   const unsigned seed = 4245;
   SCOPED_TRACE(seed);
   std::mt19937 rng(seed);
   std::vector<Node> in(4), want;
-  mpz_random_exact(in[0].T, 262000, 0, rng);
-  mpz_random_exact(in[0].B, 131072, 3, rng);
-  mpz_random_exact(in[1].T, 131072, 0, rng);
+  mpz_random_exact(in[0].T, 55000, 0, rng);
+  mpz_random_exact(in[0].B, 100000, 0, rng);
+  mpz_random_exact(in[1].T, 150000, 0, rng);
   mpz_random_exact(in[1].B, 110, 0, rng);
   mpz_random_exact(in[2].T, 500, 0, rng);
   mpz_random_exact(in[2].B, 100, 0, rng);
   mpz_random_exact(in[3].T, 120, 0, rng);
   mpz_random_exact(in[3].B, 110, 0, rng);
   Mpz R;
-  mpz_random_exact(R, 100, 0, rng);
+  mpz_random_exact(R, 200000, 0, rng);
   merge_reference(R, in, want);
-  std::vector<ExactNum> Rrec(102);
+  std::vector<ExactNum> Rrec(200002);
   exact_from_mpz(Rrec.data(), R);
   const std::vector<ExactNum> list = exact_list(in);
   std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
@@ -322,6 +327,39 @@ TEST(ExactLevelMerge, AProductReachingTheTopDropsRsSpectrum) {
     expect_exact_list(a.area.data(), want);
   }
   run_tier(cpu_tier_best());
+}
+
+// A merged record longer than TRUNC_CAP limbs ends the run with error01: the
+// trailing node's R T, and a pair's numerator R T_L B_R, with R of 131072
+// limbs led by 99999 and T, T_L = 99999 100000^131071 (the product of one
+// limb by R), 262144 and 262145 limbs.
+TEST(ExactLevelMergeDeathTest, ARecordPastTheCapIsError01) {
+  std::mt19937 rng(2625);
+  Mpz R;
+  mpz_random_exact(R, 131072, 0, rng);
+  std::vector<ExactNum> Rrec(131074);
+  exact_from_mpz(Rrec.data(), R);
+  Rrec[1] = 99999;
+  std::vector<Node> one(1), two(2);
+  mpz_ui_pow_ui(one[0].T, 100000, 131071);
+  mpz_mul_ui(one[0].T, one[0].T, 99999);
+  mpz_set_ui(one[0].B, 3);
+  mpz_set(two[0].T, one[0].T);
+  mpz_set_ui(two[0].B, 7);
+  mpz_set_ui(two[1].T, 5);
+  mpz_set_ui(two[1].B, 11);
+  static std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+  for (const std::vector<Node>* nodes : {&one, &two}) {
+    const std::vector<ExactNum> list = exact_list(*nodes);
+    ExactArea a(list, 600000);
+    EXPECT_EXIT(
+        {
+          std::fflush(stdout);
+          dup2(2, 1);
+          exact_level_merge(a.area.data(), Rrec.data(), a.in, (int)nodes->size(), scratch.data());
+        },
+        testing::ExitedWithCode(1), "^error01\n$");
+  }
 }
 
 // The addition carries out of the top: the denominator starts one word
