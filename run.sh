@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds kxpi (Release, in build/release beside the sources) and runs it in the
-# current directory, which receives kx_pi.txt.
+# current directory, which receives kx_pi.txt.  Arguments go to the program
+# (bash run.sh --repeat 5, bash run.sh --version).
 # The build is quiet when it works and shows its output, the compiler's errors
 # among it, when it fails.  CXX names the compiler (CXX=clang++ bash run.sh);
 # without it the build takes the first of c++, g++ and clang++ on the PATH, as
@@ -74,4 +75,4 @@ if ! out=$(as_builder cmake --build "$build" --target kxpi 2>&1); then
   echo "run.sh: the build failed (the compiler's output is above)" >&2
   exit 1
 fi
-exec "$build/driver/kxpi"
+exec "$build/driver/kxpi" "$@"

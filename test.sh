@@ -7,6 +7,7 @@
 #                    assertions on: unit tests and one sound whole run
 #   native           Release build with CXXFLAGS=-march=native: the portable
 #                    code must stay baseline whatever the user's flags
+#   tsan             the program under ThreadSanitizer, four jobs of two runs
 #   clang-test, clang-sanitize   the same as test and sanitize with clang++,
 #                    where it is installed
 # With --cross, then the cross configurations too (what CI runs; scripts/deps.sh
@@ -33,7 +34,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$CMAKE_BUILD_PARALLEL_LEVEL}
 
-presets=(test sanitize native)
+presets=(test sanitize native tsan)
 if command -v clang++ >/dev/null; then
   presets+=(clang-test clang-sanitize)
 else
@@ -43,10 +44,9 @@ fi
 
 status=0
 summary=()
-# x86-64-baseline spends its time in two emulated whole runs of one thread
-# each (the one on the AVX2 CPU takes about ten minutes): it runs beside the
-# other configurations, its output kept in build/x86-64-baseline.log and
-# shown at the end.
+# x86-64-baseline spends its time in emulated whole runs of one thread each
+# (about a minute each): it runs beside the other configurations, its output
+# kept in build/x86-64-baseline.log and shown at the end.
 if [ $cross -eq 1 ]; then
   mkdir -p build
   baseline_log=build/x86-64-baseline.log

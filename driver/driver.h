@@ -22,6 +22,9 @@ void write_digits_file(const Fixed8* v);
 // The steps of write_digits_file.  digit[1 .. 1048568] := the eight digits of
 // each of v[1 .. 131071], most significant first (digit needs 1048569 entries).
 void digits_expand(const Fixed8* v, int16_t* digit);
+// The check of write_digits_file without the file: ends the process with
+// "digit check error!\n" (exit 1) unless v holds the digits of a sound run.
+void check_digits(const Fixed8* v);
 // Writes kx_pi.txt from digit[1 .. 1048556] as write_digits_file does, unchecked.
 void write_digits_text(const int16_t* digit);
 // 64-bit digest of digit[1 .. 1048556] (each 0..9); digit[0] and digits after
@@ -31,9 +34,33 @@ uint64_t digits_digest(const int16_t* digit);
 bool digits_check(const int16_t* digit);
 // Milliseconds of wall-clock time since the first call; only differences are used.
 int64_t clock_ms();
+
+// What the command line asks to compute: jobs computations at once, one to a
+// thread, each run repeat times; tier is the code tier forced, or -1 for the
+// best one.  labelled: each run's time line names its job and run, and a
+// summary follows (--repeat or --jobs given); otherwise the one time line of a
+// plain run.
+struct RunPlan {
+  int repeat;
+  int jobs;
+  int tier;
+  bool labelled;
+};
+constexpr int MAX_REPEAT = 1000000;
+constexpr int MAX_JOBS = 1024;
+
 // The command line argv[0 .. argc-1].  Returns -1 when it asks for the
-// computation (no argument).  Otherwise returns the exit status, having printed
-// the help (--help, -h) or the name and version (--version) on standard output
-// (0, or 1 if standard output took nothing), or a one-line usage error on
-// standard error for anything else (2).
-int command_line(int argc, const char* const* argv);
+// computation, with *plan filled in.  Otherwise returns the exit status, having
+// printed the help (--help, -h) or the name, version and tiers (--version) on
+// standard output (0, or 1 if standard output took nothing), or a one-line
+// usage error on standard error (2).
+int command_line(int argc, const char* const* argv, RunPlan* plan);
+
+// One computation of pi: P := its fractional digits, in Fixed8 words; Q is
+// overwritten (both FIXED8_BYTES, word 0 of each defined on entry).
+void pi_compute(Fixed8* P, Fixed8* Q);
+// Runs the plan after the banner: every run computes pi and checks its digits;
+// the first run of job 1 writes kx_pi.txt.  Prints each run's time line, then
+// the summary when labelled.  Returns 0; a failure ends the process (exit 1)
+// with its fixed message after the job and run it happened in.
+int run_plan(const RunPlan* plan);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // kxpi: the first 1048556 decimal digits of pi, from
 //   pi = 32 atan(1/10) - 4 atan(1/239) - 16 atan(1/515),
-// written to kx_pi.txt in the working directory.  Run with no argument;
-// --help and --version only print (driver/command_line.cpp).
+// written to kx_pi.txt in the working directory.  Run with no argument it
+// computes once; --repeat, --jobs and --tier shape the runs, --help and
+// --version only print (driver/command_line.cpp, driver/runs.cpp).
 //
 // Each evaluation leaves frac(m atan(1/x)) in a Fixed8 vector; since
 // frac(32 atan(1/10)) = 0.1893... exceeds 0.0167... + 0.0310..., the two
@@ -10,18 +11,16 @@
 // The integer digit 3 is the digit file's header.
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 
-#include "bignum/fatal.h"
 #include "driver/driver.h"
-#include "series/series.h"
 
 // True when everything given to standard output so far has reached it.
 static bool console_written() { return fflush(stdout) == 0 && ferror(stdout) == 0; }
 
 int main(int argc, char** argv) {
   // --help, --version or a wrong command line: printed, and nothing computed.
-  const int status = command_line(argc, argv);
+  RunPlan plan;
+  const int status = command_line(argc, argv, &plan);
   if (status >= 0) return status;
 #ifdef SIGXFSZ
   // Past a file size limit a write then fails with its error ("file write
@@ -32,24 +31,6 @@ int main(int argc, char** argv) {
   // A console that takes nothing (closed, or a full device) could not show the
   // result either: stop before the work, with nothing left to print to.
   if (!console_written()) return 1;
-  const int64_t t0 = clock_ms();
-  // Cleared, so that the never-computed word 0 takes part in the subtractions
-  // as a defined value.
-  Fixed8* P = (Fixed8*)calloc(1, FIXED8_BYTES);
-  if (P == nullptr) fatal_exit("Memory Allocation Failure!\n");
-  Fixed8* Q = (Fixed8*)calloc(1, FIXED8_BYTES);
-  if (Q == nullptr) fatal_exit("Memory Allocation Failure!\n");
-
-  arctan_series(10, 32, P);  // P = frac(32 atan(1/10))
-  arctan_series(239, 4, Q);  // Q = frac(4 atan(1/239))
-  fixed8_sub(P, Q, Q);       // Q = P - Q
-  arctan_series(515, 16, P); // P = frac(16 atan(1/515))
-  fixed8_sub(Q, P, P);       // P = Q - P: the fractional digits of pi
-  write_digits_file(P);
-
-  const int64_t t1 = clock_ms();
-  printf("time is %.2f sec.\n", (double)(t1 - t0) * 0.001);
-  free(P);
-  free(Q);
+  run_plan(&plan);
   return console_written() ? 0 : 1;
 }

@@ -26,10 +26,9 @@ void digits_expand(const Fixed8* v, int16_t* digit) {
 // output, then the file's name and the system's reason for err on standard
 // error, exit status 1.
 [[noreturn]] static void file_fatal(const char* msg, int err) {
-  fputs(msg, stdout);
-  fflush(stdout);
-  fprintf(stderr, "kxpi: %s: %s\n", DIGIT_FILE, strerror(err));
-  exit(1);
+  char note[300];
+  snprintf(note, sizeof note, "kxpi: %s: %s\n", DIGIT_FILE, strerror(err));
+  fatal_exit_note(msg, note);
 }
 
 // Writes text[0 .. n-1] to f in one call; keeps in *err the errno of the first
@@ -79,12 +78,21 @@ void write_digits_text(const int16_t* digit) {
   if (write_failed || close_failed) file_fatal("file write error!\n", err);
 }
 
-void write_digits_file(const Fixed8* v) {
+// The digits of v, expanded into a new buffer and checked; the buffer is the
+// caller's to free.
+static int16_t* checked_digits(const Fixed8* v) {
   int16_t* digit = (int16_t*)malloc(DIGIT_BUFFER_BYTES);
   if (digit == nullptr) fatal_exit("Memory Allocation Failure!\n");
   digits_expand(v, digit);
-  // A wrong result never replaces a file: the check comes before the open.
   if (!digits_check(digit)) fatal_exit("digit check error!\n");
+  return digit;
+}
+
+void write_digits_file(const Fixed8* v) {
+  // A wrong result never replaces a file: the check comes before the open.
+  int16_t* digit = checked_digits(v);
   write_digits_text(digit);
   free(digit);
 }
+
+void check_digits(const Fixed8* v) { free(checked_digits(v)); }

@@ -77,8 +77,24 @@ tools=()
 command -v cmake >/dev/null || tools+=(cmake)
 command -v ninja >/dev/null || tools+=(ninja-build)
 if [ -n "${CXX:-}" ]; then
-  if ! command -v "${CXX%% *}" >/dev/null; then
-    case "$CXX" in *clang*) tools+=(clang) ;; *) tools+=(g++) ;; esac
+  cxx=${CXX%% *}
+  if ! command -v "$cxx" >/dev/null; then
+    # The Debian package of the compiler CXX names, where there is one.
+    case "${cxx##*/}" in
+      g++ | c++) package=g++ ;;
+      clang++) package=clang ;;
+      g++-[0-9]*) package=${cxx##*/} ;;
+      clang++-[0-9]*) package=clang-${cxx##*clang++-} ;;
+      *) package="" ;;
+    esac
+    # A versioned one (g++-12) must be known to apt; g++ and clang always are.
+    if [ -z "$package" ] || { [ "$package" != g++ ] && [ "$package" != clang ] &&
+      ! apt-cache show "$package" >/dev/null 2>&1; }; then
+      echo "deps.sh: the compiler CXX names, '$cxx', is not on the PATH, and no Debian package is known to provide it" >&2
+      exit 1
+    fi
+    echo "deps.sh: the compiler CXX names, '$cxx', is not on the PATH (Debian package $package)" >&2
+    tools+=("$package")
   fi
 elif ! command -v c++ >/dev/null && ! command -v g++ >/dev/null && ! command -v clang++ >/dev/null; then
   tools+=(g++)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // fixed8_sub, the digit file writer and its known-answer check, the clock,
-// and the test SHA-256.
+// the command line's plan, and the test SHA-256.
 #include <gmp.h>
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "fft/cpu_tier.h"
 #include "tests/driver/sha256.h"
 
 namespace {
@@ -339,6 +340,36 @@ TEST_F(WriteDigitsFile, WritesPiAndNothingElseDeathTest) {
       },
       testing::ExitedWithCode(1), "^digit check error!\n$");
   EXPECT_TRUE(read_file() == good);
+}
+
+}  // namespace
+
+namespace {
+
+// The plan a command line asks for; the refusals are the whole-run tests'.
+TEST(CommandLine, PlansWhatItIsAskedFor) {
+  const struct {
+    std::vector<const char*> args;
+    RunPlan plan;
+  } cases[] = {
+      {{}, {1, 1, -1, false}},
+      {{"--tier", "portable"}, {1, 1, CPU_TIER_PORTABLE, false}},
+      {{"--repeat", "7"}, {7, 1, -1, true}},
+      {{"--jobs=1"}, {1, 1, -1, true}},
+      {{"--jobs", "1024", "--repeat=1000000"}, {1000000, 1024, -1, true}},
+      {{"--repeat", "007", "--tier=portable", "--jobs", "3"}, {7, 3, CPU_TIER_PORTABLE, true}},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv = {"kxpi"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(argv.begin(), argv.end())));
+    RunPlan plan = {-5, -5, -5, false};
+    EXPECT_EQ(command_line((int)argv.size(), argv.data(), &plan), -1);
+    EXPECT_EQ(plan.repeat, c.plan.repeat);
+    EXPECT_EQ(plan.jobs, c.plan.jobs);
+    EXPECT_EQ(plan.tier, c.plan.tier);
+    EXPECT_EQ(plan.labelled, c.plan.labelled);
+  }
 }
 
 }  // namespace

@@ -12,15 +12,15 @@
 #error "KXPI_FAULT_DELTA must give the disturbance"
 #endif
 
+#include <atomic>
+
 namespace {
 
-// After a backward transform of n doubles into a.
+// After a backward transform of n doubles into a.  Once in the process,
+// whichever of the computations running at once gets there first.
+std::atomic<bool> done{false};
 void disturb_backward(int n, double* a) {
-  static bool done = false;
-  if (n >= 1024 && !done) {
-    done = true;
-    a[n - n / 8] += KXPI_FAULT_DELTA * (n / 2);
-  }
+  if (n >= 1024 && !done.exchange(true)) a[n - n / 8] += KXPI_FAULT_DELTA * (n / 2);
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 # split at it):
 #   STATUS        the exit status; 0 by default
 #   OUT           the whole standard output, or
-#   OUT_HEAD      how standard output begins; without either, the banner and
-#                 then "time is <seconds> sec." and nothing else
+#   OUT_HEAD      how standard output begins, or
+#   OUT_REGEX     a regular expression that standard output matches; without
+#                 any of the three, the banner and then "time is <seconds> sec."
+#                 and nothing else
 #   ERR           the whole standard error (empty by default), or
 #   ERR_REGEX     a regular expression that standard error matches
 #   ROUNDOFF_MAX  standard error is "largest round-off distance <d>" with
@@ -103,7 +105,7 @@ endfunction()
 
 # The expected texts and the pattern with real line ends (compared after CMake's read has
 # dropped the CRs; line_ends checks the bytes).
-foreach(v OUT OUT_HEAD ERR ERR_REGEX)
+foreach(v OUT OUT_HEAD OUT_REGEX ERR ERR_REGEX)
   if(DEFINED ${v})
     string(REPLACE "\\n" "\n" ${v} "${${v}}")
     string(REPLACE "\\x3b" ";" ${v} "${${v}}")
@@ -163,6 +165,10 @@ elseif(DEFINED OUT_HEAD)
   string(SUBSTRING "${out}" 0 ${n} head)
   if(NOT head STREQUAL OUT_HEAD)
     list(APPEND failed "standard output does not begin with the expected text")
+  endif()
+elseif(DEFINED OUT_REGEX)
+  if(NOT out MATCHES "${OUT_REGEX}")
+    list(APPEND failed "standard output does not match ${OUT_REGEX}")
   endif()
 else()
   string(REGEX MATCH "^kxpi: 1048556 digits of pi\ntime is [0-9]+\\.[0-9][0-9] sec\\.\n$" sound_out "${out}")

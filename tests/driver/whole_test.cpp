@@ -126,6 +126,8 @@ bool is_sound_output(const std::string& out) {
   return true;
 }
 
+const char* const USAGE = "usage: kxpi [--repeat N] [--jobs J] [--tier NAME] | -h | --help | --version";
+
 const char* const PI_FILE_SHA256 = "3dbdb97a128cb0dfaecd7de40106a3bc5103e2e974cb202b0720c4737a7531bf";
 
 class WholeRun : public testing::Test {
@@ -158,20 +160,68 @@ TEST_F(WholeRun, DigitsOfPi) {
   EXPECT_EQ(sha256_hex(text), PI_FILE_SHA256);
 }
 
-// The same run on the portable tier in every layer (the process-wide switch
-// thrown before main): the same file.  DigitsOfPi runs the machine's best tier.
-TEST_F(WholeRun, DigitsOfPiOnThePortableTier) {
-  RunOptions o;
-  o.binary = KXPI_PORTABLE_BINARY;
-  const ChildRun r = run_kxpi(dir_, o);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(is_sound_output(r.out)) << r.out;
-  EXPECT_EQ(sha256_hex(read_file(dir_ / "kx_pi.txt")), PI_FILE_SHA256);
+// The tiers of this build (KXPI_TIERS, from CMake), in order.
+std::vector<std::string> built_tiers() {
+  std::vector<std::string> t;
+  std::stringstream ss(KXPI_TIERS);
+  for (std::string name; std::getline(ss, name, ',');) t.push_back(name);
+  return t;
+}
+
+// The lines of a text, each without its "\n".
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream ss(text);
+  for (std::string line; std::getline(ss, line);) lines.push_back(line);
+  return lines;
+}
+
+// "kxpi <version>", the tiers built and the one this CPU runs, on three lines;
+// the last is returned ("" if the text is not of that form).
+std::string tier_of_version(const std::string& out) {
+  const std::vector<std::string> lines = lines_of(out);
+  std::string built;
+  for (const std::string& t : built_tiers()) built += (built.empty() ? "" : ", ") + t;
+  const std::string head = "code tier this CPU runs: ";
+  if (lines.size() != 3 || lines[0] != "kxpi " KXPI_VERSION || lines[1] != "code tiers built: " + built ||
+      lines[2].rfind(head, 0) != 0)
+    return "";
+  return lines[2].substr(head.size());
+}
+
+// The same run forced onto each tier of the build with --tier: every tier up
+// to the one this CPU runs (named by --version) gives the same file, and a
+// tier above it is refused.  DigitsOfPi runs the best tier unforced.
+TEST_F(WholeRun, DigitsOfPiOnEveryTier) {
+  RunOptions v;
+  v.args = {"--version"};
+  const std::string best = tier_of_version(run_kxpi(dir_, v).out);
+  const std::vector<std::string> tiers = built_tiers();
+  ASSERT_NE(std::find(tiers.begin(), tiers.end(), best), tiers.end()) << "best tier '" << best << "'";
+  bool above = false;
+  for (const std::string& t : tiers) {
+    SCOPED_TRACE(t);
+    std::filesystem::remove(dir_ / "kx_pi.txt");
+    RunOptions o;
+    o.args = {"--tier", t};
+    const ChildRun r = run_kxpi(dir_, o);
+    if (above) {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find("is not one that runs here"), std::string::npos) << r.err;
+      EXPECT_FALSE(std::filesystem::exists(dir_ / "kx_pi.txt"));
+    } else {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_TRUE(is_sound_output(r.out)) << r.out;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(sha256_hex(read_file(dir_ / "kx_pi.txt")), PI_FILE_SHA256);
+    }
+    above = above || t == best;
+  }
 }
 
 // The peak resident memory of a sound run: two result vectors, the number
 // area, the FFT scratch, the digit buffer, the program image and the C library,
-// measured at 20524 to 20680 KiB over eight runs (about 20.1 MiB).
+// about 20 MiB as measured (README.md).
 TEST_F(WholeRun, MemoryPeak) {
 #ifdef KXPI_SANITIZED_RUN
   GTEST_SKIP() << "the memory peak of a sanitized program means nothing";
@@ -227,10 +277,10 @@ void expect_nothing_computed(const ChildRun& r) {
 #endif
 }
 
-TEST_F(WholeRun, VersionPrintsNameAndVersion) {
+TEST_F(WholeRun, VersionPrintsNameVersionAndTiers) {
   const ChildRun r = run_leaving_the_file_alone(dir_, {"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "kxpi " KXPI_VERSION "\n");
+  EXPECT_NE(tier_of_version(r.out), "") << r.out;
   EXPECT_EQ(r.err, "");
   expect_nothing_computed(r);
 }
@@ -242,9 +292,9 @@ TEST_F(WholeRun, HelpSaysWhatWhereAndTheExitStatuses) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   expect_nothing_computed(r);
-  EXPECT_EQ(r.out.rfind("usage: kxpi [-h | --help | --version]\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind(std::string(USAGE) + "\n", 0), 0u) << r.out;
   for (const char* part : {"1048556 decimal digits of pi", "kx_pi.txt in the working directory", "Exit status:\n",
-                           "\n  0  ", "\n  1  ", "\n  2  "})
+                           "\n  0  ", "\n  1  ", "\n  2  ", "--repeat N", "--jobs J", "--tier NAME", "20 MB"})
     EXPECT_NE(r.out.find(part), std::string::npos) << "no \"" << part << "\" in:\n" << r.out;
   EXPECT_EQ(r.out.back(), '\n');
 
@@ -254,12 +304,12 @@ TEST_F(WholeRun, HelpSaysWhatWhereAndTheExitStatuses) {
   EXPECT_TRUE(h.out == r.out) << h.out;
 }
 
-// Anything else: one line on standard error naming the first argument that
-// does not belong and giving the usage, exit 2, nothing on standard output.
+// Anything else: one line on standard error naming what is wrong and giving
+// the usage, exit 2, nothing on standard output, nothing computed or written.
 TEST_F(WholeRun, WrongCommandLineIsAUsageError) {
   const struct {
     std::vector<std::string> args;
-    const char* named;  // how the line names the argument
+    const char* named;  // how the line names what is wrong
   } cases[] = {
       {{"--bogus"}, "unknown argument '--bogus'"},
       {{"-x"}, "unknown argument '-x'"},
@@ -269,16 +319,58 @@ TEST_F(WholeRun, WrongCommandLineIsAUsageError) {
       {{"--"}, "unknown argument '--'"},
       {{""}, "unknown argument ''"},
       {{"two\nlines"}, "unknown argument 'two?lines'"},
+      {{"--repeats", "2"}, "unknown argument '--repeats'"},
       {{"--version", "extra"}, "unexpected argument 'extra'"},
       {{"--help", "--version"}, "unexpected argument '--version'"},
       {{"-h", "-h"}, "unexpected argument '-h'"},
+      {{"--repeat", "2", "--help"}, "unexpected argument '--help'"},
+      {{"--jobs", "2", "4"}, "unknown argument '4'"},
+      // a missing, non-numeric, negative, zero or too large N or J
+      {{"--repeat"}, "option '--repeat' needs a number N"},
+      {{"--jobs"}, "option '--jobs' needs a number J"},
+      {{"--tier"}, "option '--tier' needs a tier name"},
+      {{"--repeat", "x"}, "--repeat takes a whole number from 1 to 1000000, not 'x'"},
+      {{"--repeat", "2x"}, "--repeat takes a whole number from 1 to 1000000, not '2x'"},
+      {{"--repeat", "1.5"}, "--repeat takes a whole number from 1 to 1000000, not '1.5'"},
+      {{"--repeat", "-3"}, "--repeat takes a whole number from 1 to 1000000, not '-3'"},
+      {{"--repeat", "+3"}, "--repeat takes a whole number from 1 to 1000000, not '+3'"},
+      {{"--repeat", "0"}, "--repeat takes a whole number from 1 to 1000000, not '0'"},
+      {{"--repeat", "1000001"}, "--repeat takes a whole number from 1 to 1000000, not '1000001'"},
+      {{"--repeat=", "2"}, "--repeat takes a whole number from 1 to 1000000, not ''"},
+      {{"--jobs", ""}, "--jobs takes a whole number from 1 to 1024, not ''"},
+      {{"--jobs", "0"}, "--jobs takes a whole number from 1 to 1024, not '0'"},
+      {{"--jobs", "1025"}, "--jobs takes a whole number from 1 to 1024, not '1025'"},
+      {{"--jobs=-1"}, "--jobs takes a whole number from 1 to 1024, not '-1'"},
+      {{"--jobs", "99999999999999999999"}, "--jobs takes a whole number from 1 to 1024, not '99999999999999999999'"},
+      {{"--jobs", " 2"}, "--jobs takes a whole number from 1 to 1024, not ' 2'"},
+      // repeated options, in either form
+      {{"--repeat", "2", "--repeat", "2"}, "repeated option '--repeat'"},
+      {{"--jobs=2", "--repeat", "3", "--jobs", "2"}, "repeated option '--jobs'"},
+      {{"--tier", "portable", "--tier=portable"}, "repeated option '--tier'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.named);
     const ChildRun r = run_leaving_the_file_alone(dir_, c.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string("kxpi: ") + c.named + "; usage: kxpi [-h | --help | --version]\n");
+    EXPECT_EQ(r.err, std::string("kxpi: ") + c.named + "; " + USAGE + "\n");
+    expect_nothing_computed(r);
+  }
+}
+
+// A tier that is no tier, or one the CPU does not run: refused with the tiers
+// that do run here, exit 2, nothing computed.
+TEST_F(WholeRun, UnknownTierIsRefusedNamingTheTiersThatRun) {
+  for (const char* name : {"bogus", "Portable", "avx", ""}) {
+    SCOPED_TRACE(name);
+    const ChildRun r = run_leaving_the_file_alone(dir_, {"--tier", name});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    const std::string head = std::string("kxpi: tier '") + name + "' is not one that runs here (portable";
+    const std::string tail = std::string("); ") + USAGE + "\n";
+    EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.size() > tail.size() && r.err.compare(r.err.size() - tail.size(), tail.size(), tail) == 0)
+        << r.err;
     expect_nothing_computed(r);
   }
 }
@@ -416,25 +508,36 @@ TEST_F(WholeRun, WrongDigitsAreNeverWritten) {
   expect_stopped(dir_, KXPI_FAULT_DIGIT_BINARY, "digit check error!\n");
 }
 
-#ifdef KXPI_ROUNDOFF_BEST_BINARY
+#ifdef KXPI_ROUNDOFF_BINARY
+// The tiers of the build up to the one this CPU runs, as --version names it.
+std::vector<std::string> running_tiers(const std::filesystem::path& dir) {
+  RunOptions v;
+  v.args = {"--version"};
+  const std::string best = tier_of_version(run_kxpi(dir, v).out);
+  std::vector<std::string> run;
+  for (const std::string& t : built_tiers()) {
+    run.push_back(t);
+    if (t == best) return run;
+  }
+  ADD_FAILURE() << "--version names no tier of the build as the one this CPU runs";
+  return {};
+}
+
 // The largest distance from an integer that any product of a sound run
-// reaches, on each tier: the margin every product keeps below ROUND_LIMIT
-// (0.25).  Recorded as a test property; a sound run stays at 0.125.
+// reaches, on each tier this CPU runs: the margin every product keeps below
+// ROUND_LIMIT (0.25).  Recorded as a test property; a sound run stays at 0.125.
 TEST_F(WholeRun, LargestRoundOffDistanceOnEachTier) {
-  const struct {
-    const char* tier;
-    const char* binary;
-  } runs[] = {{"best", KXPI_ROUNDOFF_BEST_BINARY}, {"portable", KXPI_ROUNDOFF_PORTABLE_BINARY}};
-  for (const auto& t : runs) {
-    SCOPED_TRACE(t.tier);
+  for (const std::string& t : running_tiers(dir_)) {
+    SCOPED_TRACE(t);
     RunOptions o;
-    o.binary = t.binary;
+    o.binary = KXPI_ROUNDOFF_BINARY;
+    o.args = {"--tier", t};
     const ChildRun r = run_kxpi(dir_, o);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(sha256_hex(read_file(dir_ / "kx_pi.txt")), PI_FILE_SHA256);
     double largest = -1;
     ASSERT_EQ(std::sscanf(r.err.c_str(), "largest round-off distance %lf", &largest), 1) << r.err;
-    RecordProperty(std::string("largest_roundoff_") + t.tier, std::to_string(largest));
+    RecordProperty("largest_roundoff_" + t, std::to_string(largest));
     EXPECT_GT(largest, 0.0);
     EXPECT_LE(largest, 0.125);
   }
@@ -449,6 +552,128 @@ TEST_F(WholeRun, RoundOffWithinTheLimitIsSound) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(is_sound_output(r.out)) << r.out;
   EXPECT_EQ(sha256_hex(read_file(dir_ / "kx_pi.txt")), PI_FILE_SHA256);
+}
+#endif
+
+
+// ---- repeated and simultaneous runs ----
+
+// Seconds of a "time is <s> sec." tail, or -1.
+double seconds_of(const std::string& text, const std::string& head) {
+  if (text.rfind(head, 0) != 0) return -1;
+  double s = -1;
+  char end[8] = "";
+  if (std::sscanf(text.c_str() + head.size(), "time is %lf sec%7s", &s, end) != 2 || std::string(end) != ".") return -1;
+  return s;
+}
+
+// --repeat and --jobs: the banner, one line per run naming it (each job and
+// run once), a summary whose fastest, median and slowest are those of the
+// lines, the file written once (the open-counting build says how often) with
+// the digest, exit 0.
+TEST_F(WholeRun, RepeatedAndSimultaneousRuns) {
+  const struct {
+    std::vector<std::string> args;
+    int jobs, repeat;
+  } cases[] = {
+      {{"--repeat", "3"}, 1, 3},
+      {{"--jobs", "3", "--repeat", "2"}, 3, 2},
+#ifndef KXPI_EMULATOR  // where a run takes a minute, the two above
+      {{"--repeat=2", "--tier", "portable", "--jobs=2"}, 2, 2},
+      {{"--jobs", "1"}, 1, 1},
+#endif
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    std::filesystem::remove(dir_ / "kx_pi.txt");
+    RunOptions o;
+#ifdef KXPI_OPEN_COUNT_BINARY
+    o.binary = KXPI_OPEN_COUNT_BINARY;
+    const std::string err = "kx_pi.txt opened 1 times\n";
+#else
+    const std::string err = "";
+#endif
+    o.args = c.args;
+    const ChildRun r = run_kxpi(dir_, o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(sha256_hex(read_file(dir_ / "kx_pi.txt")), PI_FILE_SHA256);
+    const std::vector<std::string> lines = lines_of(r.out);
+    const int runs = c.jobs * c.repeat;
+    ASSERT_EQ((int)lines.size(), runs + 2) << r.out;
+    EXPECT_EQ(lines[0] + "\n", BANNER);
+    std::vector<double> times;
+    for (int j = 1; j <= c.jobs; j++)
+      for (int k = 1; k <= c.repeat; k++) {
+        const std::string label =
+            c.jobs > 1 ? "job " + std::to_string(j) + " run " + std::to_string(k) + ": " : "run " + std::to_string(k) + ": ";
+        int seen = 0;
+        for (size_t i = 1; i + 1 < lines.size(); i++) {
+          const double t = seconds_of(lines[i], label);
+          if (t >= 0) {
+            seen++;
+            times.push_back(t);
+          }
+        }
+        EXPECT_EQ(seen, 1) << "the line of " << label << " in:\n" << r.out;
+      }
+    ASSERT_EQ((int)times.size(), runs);
+    std::sort(times.begin(), times.end());
+    const double median = runs % 2 ? times[runs / 2] : (times[runs / 2 - 1] + times[runs / 2]) / 2;
+    double fastest = -1, mid = -1, slowest = -1;
+    int n = 0;
+    char word[8] = "";
+    ASSERT_EQ(std::sscanf(lines.back().c_str(), "%d %7s fastest %lf sec., median %lf sec., slowest %lf sec.", &n, word,
+                          &fastest, &mid, &slowest),
+              5)
+        << lines.back();
+    EXPECT_EQ(n, runs);
+    EXPECT_EQ(std::string(word), runs == 1 ? "run:" : "runs:");
+    EXPECT_EQ(fastest, times.front());
+    EXPECT_EQ(slowest, times.back());
+    EXPECT_NEAR(mid, median, 0.0051);  // the lines are rounded to hundredths before the mean of two is taken here
+  }
+}
+
+#ifdef KXPI_FAULT_ROUND_BINARY
+// One fault in one of three jobs (the first large backward transform of the
+// process, in run 1 of whichever job reaches it first): the run's lines so
+// far, then its job and run with the fixed message as the last line, exit 1.
+TEST_F(WholeRun, FaultInOneJobStopsEveryJob) {
+  RunOptions o;
+  o.binary = KXPI_FAULT_ROUND_BINARY;
+  o.args = {"--jobs", "3", "--repeat", "2"};
+  const ChildRun r = run_kxpi(dir_, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_GE(lines.size(), 2u) << r.out;
+  EXPECT_EQ(lines[0] + "\n", BANNER);
+  const std::string& last = lines.back();
+  EXPECT_TRUE(last == "job 1 run 1: error05" || last == "job 2 run 1: error05" || last == "job 3 run 1: error05")
+      << r.out;
+  for (size_t i = 1; i + 1 < lines.size(); i++)
+    EXPECT_NE(lines[i].find(": time is "), std::string::npos) << "line " << i << " of:\n" << r.out;
+  // The faulty job never finished run 1.
+  EXPECT_EQ(r.out.find(last.substr(0, last.size() - 7) + "time is"), std::string::npos) << r.out;
+}
+
+// Repeated runs stop at the first that fails, with its number: a fault the
+// digit check finds in run 1 leaves an earlier file as it was.
+TEST_F(WholeRun, FirstFailingRunIsNamed) {
+  {
+    std::ofstream f(dir_ / "kx_pi.txt", std::ios::binary);
+    f << "PI=3.\n\nan earlier run's file\n";
+  }
+  RunOptions o;
+  o.binary = KXPI_FAULT_DIGIT_BINARY;
+  o.args = {"--repeat", "2"};
+  const ChildRun r = run_kxpi(dir_, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, std::string(BANNER) + "run 1: digit check error!\n");
+  EXPECT_EQ(read_file(dir_ / "kx_pi.txt"), "PI=3.\n\nan earlier run's file\n");
 }
 #endif
 
