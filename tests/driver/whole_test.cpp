@@ -576,9 +576,12 @@ TEST_F(WholeRun, RepeatedAndSimultaneousRuns) {
     std::vector<std::string> args;
     int jobs, repeat;
   } cases[] = {
+#ifdef KXPI_EMULATOR  // where a run takes a minute: one case of each option
+      {{"--repeat", "2"}, 1, 2},
+      {{"--jobs", "2"}, 2, 1},
+#else
       {{"--repeat", "3"}, 1, 3},
       {{"--jobs", "3", "--repeat", "2"}, 3, 2},
-#ifndef KXPI_EMULATOR  // where a run takes a minute, the two above
       {{"--repeat=2", "--tier", "portable", "--jobs=2"}, 2, 2},
       {{"--jobs", "1"}, 1, 1},
 #endif
