@@ -60,11 +60,11 @@ static void put_argument(const char* arg) {
   }
 }
 
-// The usage error "kxpi: <what> '<arg>'<rest>; <usage>" on standard error; returns 2.
-static int usage_error(const char* what, const char* arg, const char* rest = "") {
+// The usage error "kxpi: <what> '<arg>'; <usage>" on standard error; returns 2.
+static int usage_error(const char* what, const char* arg) {
   fprintf(stderr, "kxpi: %s '", what);
   put_argument(arg);
-  fprintf(stderr, "'%s; %s\n", rest, USAGE);
+  fprintf(stderr, "'; %s\n", USAGE);
   return 2;
 }
 
@@ -93,21 +93,22 @@ static bool parse_count(const char* text, int max, int* value) {
   return true;
 }
 
-// The option argv[*i] if it is `name`, with its value from the next argument
-// or after '='; *i moves past what was taken.  nullptr when argv[*i] is not
-// this option; *missing is set when it is, but without a value.
-static const char* option_value(int argc, const char* const* argv, int* i, const char* name, bool* missing) {
-  const char* arg = argv[*i];
-  const size_t n = strlen(name);
-  if (strncmp(arg, name, n) != 0) return nullptr;
-  if (arg[n] == '=') return arg + n + 1;
-  if (arg[n] != '\0') return nullptr;
-  if (*i + 1 >= argc) {
-    *missing = true;
-    return nullptr;
+// The options that take a value, and what the value is called.
+enum Option { OPTION_REPEAT, OPTION_JOBS, OPTION_TIER, OPTION_COUNT };
+static const char* const OPTION_NAME[OPTION_COUNT] = {"--repeat", "--jobs", "--tier"};
+static const char* const OPTION_VALUE[OPTION_COUNT] = {"a number N", "a number J", "a tier name"};
+
+// The option that arg names ("--jobs" or "--jobs=..."), or OPTION_COUNT for
+// none; *inline_value := what follows '=', or nullptr.
+static int option_of(const char* arg, const char** inline_value) {
+  for (int o = 0; o < OPTION_COUNT; o++) {
+    const size_t n = strlen(OPTION_NAME[o]);
+    if (strncmp(arg, OPTION_NAME[o], n) == 0 && (arg[n] == '\0' || arg[n] == '=')) {
+      *inline_value = arg[n] == '=' ? arg + n + 1 : nullptr;
+      return o;
+    }
   }
-  *i += 1;
-  return argv[*i];
+  return OPTION_COUNT;
 }
 
 int command_line(int argc, const char* const* argv, RunPlan* plan) {
@@ -127,27 +128,29 @@ int command_line(int argc, const char* const* argv, RunPlan* plan) {
     // As for a run: a console that took nothing is a failure.
     return fflush(stdout) == 0 && ferror(stdout) == 0 ? 0 : 1;
   }
-  bool have_repeat = false, have_jobs = false, have_tier = false;
+  bool given[OPTION_COUNT] = {};
   for (int i = 1; i < argc; i++) {
-    const char* arg = argv[i];
-    const int at = i;
-    bool missing = false;
-    const char* v;
-    if ((v = option_value(argc, argv, &i, "--repeat", &missing)) != nullptr || missing) {
-      if (have_repeat) return usage_error("repeated option", "--repeat");
-      if (missing) return usage_error("option", "--repeat", " needs a number N");
-      if (!parse_count(v, MAX_REPEAT, &plan->repeat))
-        return usage_error("--repeat takes a whole number from 1 to 1000000, not", v);
-      have_repeat = true;
-    } else if ((v = option_value(argc, argv, &i, "--jobs", &missing)) != nullptr || missing) {
-      if (have_jobs) return usage_error("repeated option", "--jobs");
-      if (missing) return usage_error("option", "--jobs", " needs a number J");
-      if (!parse_count(v, MAX_JOBS, &plan->jobs))
-        return usage_error("--jobs takes a whole number from 1 to 1024, not", v);
-      have_jobs = true;
-    } else if ((v = option_value(argc, argv, &i, "--tier", &missing)) != nullptr || missing) {
-      if (have_tier) return usage_error("repeated option", "--tier");
-      if (missing) return usage_error("option", "--tier", " needs a tier name");
+    const char* v = nullptr;
+    const int o = option_of(argv[i], &v);
+    if (o == OPTION_COUNT) {
+      const char* arg = argv[i];
+      const bool known = strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0 || strcmp(arg, "--version") == 0;
+      return usage_error(known ? "unexpected argument" : "unknown argument", arg);
+    }
+    if (given[o]) return usage_error("repeated option", OPTION_NAME[o]);
+    given[o] = true;
+    if (v == nullptr) {
+      if (i + 1 >= argc) {
+        fprintf(stderr, "kxpi: option '%s' needs %s; %s\n", OPTION_NAME[o], OPTION_VALUE[o], USAGE);
+        return 2;
+      }
+      v = argv[++i];
+    }
+    if (o == OPTION_REPEAT && !parse_count(v, MAX_REPEAT, &plan->repeat))
+      return usage_error("--repeat takes a whole number from 1 to 1000000, not", v);
+    if (o == OPTION_JOBS && !parse_count(v, MAX_JOBS, &plan->jobs))
+      return usage_error("--jobs takes a whole number from 1 to 1024, not", v);
+    if (o == OPTION_TIER) {
       for (int t = 0; t < CPU_TIER_COUNT; t++)
         if (strcmp(v, cpu_tier_name((CpuTier)t)) == 0 && cpu_tier_runs((CpuTier)t)) plan->tier = t;
       if (plan->tier < 0) {
@@ -158,12 +161,8 @@ int command_line(int argc, const char* const* argv, RunPlan* plan) {
         fprintf(stderr, "); %s\n", USAGE);
         return 2;
       }
-      have_tier = true;
-    } else {
-      const bool known = strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0 || strcmp(arg, "--version") == 0;
-      return usage_error(known ? "unexpected argument" : "unknown argument", argv[at]);
     }
   }
-  plan->labelled = have_repeat || have_jobs;
+  plan->labelled = given[OPTION_REPEAT] || given[OPTION_JOBS];
   return -1;
 }

@@ -6,7 +6,7 @@
 #
 #   cmake -DBUILD_DIR=<build> -DCPACK=<cpack> -DARCHIVE=<file name>
 #         -DPROGRAM=<path in its folder> -DDOC_DIR=<path in its folder> -DWORK_DIR=<dir> -DLINE_END=LF|CRLF
-#         -DBYTES=<n> -DSHA256=<digest> -P archive_run.cmake [-- <emulator>...]
+#         -DBYTES=<n> -DSHA256=<digest> -P archive_run.cmake -- [<emulator>...]
 cmake_minimum_required(VERSION 3.25)
 foreach(v BUILD_DIR CPACK ARCHIVE PROGRAM DOC_DIR WORK_DIR LINE_END BYTES SHA256)
   if(NOT DEFINED ${v})
@@ -15,16 +15,8 @@ foreach(v BUILD_DIR CPACK ARCHIVE PROGRAM DOC_DIR WORK_DIR LINE_END BYTES SHA256
 endforeach()
 
 # The emulator: every argument after the "--" that follows the script's name.
-set(emulator "")
-set(first -1)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-  if(first EQUAL -1 AND CMAKE_ARGV${i} STREQUAL "-P")
-    math(EXPR first "${i} + 2")
-  elseif(NOT first EQUAL -1 AND i GREATER first)
-    list(APPEND emulator "${CMAKE_ARGV${i}}")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/script_command.cmake)
+kxpi_script_command(emulator)
 
 set(packages "${WORK_DIR}/packages")
 set(unpacked "${WORK_DIR}/unpacked")
