@@ -640,6 +640,40 @@ TEST_F(WholeRun, RepeatedAndSimultaneousRuns) {
   }
 }
 
+// Memory for one computation but not for three at once: the job that cannot
+// have its areas (or the thread that cannot be made) stops every job with
+// "Memory Allocation Failure!", exit 1.
+TEST_F(WholeRun, JobsBeyondTheMemoryStopWithTheMessage) {
+#ifndef __linux__
+  GTEST_SKIP() << "RLIMIT_AS is enforced on Linux only";
+#endif
+#ifdef KXPI_EMULATOR
+  GTEST_SKIP() << "under an emulator RLIMIT_AS limits the emulator's address space, not the program's";
+#endif
+  // The smallest limit, in MB, under which one run is sound.
+  rlim_t lo = 8, hi = 1024;
+  while (hi - lo > 1) {
+    RunOptions o;
+    o.as_limit = ((lo + hi) / 2) << 20;
+    (run_kxpi(dir_, o).status == 0 ? hi : lo) = (lo + hi) / 2;
+  }
+  RecordProperty("address_space_for_one_run_mb", std::to_string(hi));
+  RunOptions o;
+  o.as_limit = (hi + 4) << 20;
+  o.args = {"--jobs", "3"};
+  const ChildRun r = run_kxpi(dir_, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_GE(lines.size(), 2u) << r.out;
+  EXPECT_EQ(lines[0] + "\n", BANNER);
+  const std::string& last = lines.back();
+  const std::string message = "Memory Allocation Failure!";
+  EXPECT_TRUE(last == message || last == "job 1 run 1: " + message || last == "job 2 run 1: " + message ||
+              last == "job 3 run 1: " + message)
+      << r.out;
+}
+
 #ifdef KXPI_FAULT_ROUND_BINARY
 // One fault in one of three jobs (the first large backward transform of the
 // process, in run 1 of whichever job reaches it first): the run's lines so
