@@ -8,18 +8,24 @@
 # median, minimum and maximum of its time line, of the wall time and of the
 # peak resident memory; the median of the per-pair ratios kxpi / yardstick;
 # then the share of each phase from bench/series.
-#   bash bench/run_times.sh [N] [--check]
+#   bash bench/run_times.sh [N] [--check] [--tier NAME] [--core C]
 # --check also compares the first 1048556 places of the yardstick's file with
 # the digits of kx_pi.txt after the first pair (and stops if they differ).
+# --tier runs kxpi on that code tier (kxpi --tier NAME); --core pins both
+# programs to core C (taskset).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-runs=5 check=0
-for arg in "$@"; do
-  case $arg in
+usage="usage: bash bench/run_times.sh [N] [--check] [--tier NAME] [--core C]"
+runs=5 check=0 tier_args=() pin=()
+while [ $# -gt 0 ]; do
+  case $1 in
     --check) check=1 ;;
-    *[!0-9]* | "") echo "usage: bash bench/run_times.sh [N] [--check]"; exit 1 ;;
-    *) runs=$arg ;;
+    --tier) [ $# -ge 2 ] || { echo "$usage"; exit 1; }; tier_args=(--tier "$2"); shift ;;
+    --core) [ $# -ge 2 ] || { echo "$usage"; exit 1; }; pin=(taskset -c "$2"); shift ;;
+    *[!0-9]* | "") echo "$usage"; exit 1 ;;
+    *) runs=$1 ;;
   esac
+  shift
 done
 [ "$runs" -ge 1 ] || { echo "N must be at least 1"; exit 1; }
 build="$here/build/run-times"
@@ -52,9 +58,9 @@ run_one() {
   rm -f kx_pi.txt chud_pi.txt
   t0=$(date +%s%N)
   if [ -n "$timer" ]; then
-    "$timer" -f %M -o rss.txt "$@" >out.txt || { echo "$name failed:"; cat out.txt; exit 1; }
+    "$timer" -f %M -o rss.txt ${pin[@]+"${pin[@]}"} "$@" >out.txt || { echo "$name failed:"; cat out.txt; exit 1; }
   else
-    "$@" >out.txt || { echo "$name failed:"; cat out.txt; exit 1; }
+    ${pin[@]+"${pin[@]}"} "$@" >out.txt || { echo "$name failed:"; cat out.txt; exit 1; }
   fi
   t1=$(date +%s%N)
   wall=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", (b - a) / 1e9}')
@@ -86,7 +92,7 @@ for ((i = 1; i <= runs; i++)); do
   line="run $i:"
   for who in $order; do
     if [ "$who" = kxpi ]; then
-      run_one kxpi "$work/kxpi" "$kxpi"
+      run_one kxpi "$work/kxpi" "$kxpi" ${tier_args[@]+"${tier_args[@]}"}
       kp=$prog kw=$wall
       kx_prog+=("$prog") kx_wall+=("$wall")
       [ -n "$rss" ] && kx_rss+=("$rss")
