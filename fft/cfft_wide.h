@@ -31,34 +31,34 @@ __attribute__((noinline)) void literal_shifted(double* a) {
   literal_stage_shifted<C4, s>(a);
 }
 
+// The routines of the walk.  V: the register of the recurrence stages, two
+// values (C4) or four (C8, where the tier's file has fft/complex8.h); the
+// stages with literal factors and the kernels hold two values a register.
+template <class V>
 struct Wide {
   static constexpr int kLiteralMax = 256;  // the largest stage with literal factors the walk runs
   static void stage_plain(int s, double* a) {
     double c1, s1;
     stage_first_factor(s, false, &c1, &s1);
-    stage_plain_body<C4, false>(s, a, c1, s1);
+    stage_plain_body<V, false>(s, a, c1, s1);
   }
   static void stage_plain_upper(int s, double* a) {
     double c1, s1;
     stage_first_factor(s, false, &c1, &s1);
-    stage_plain_body<C4, false, true>(s, a, c1, s1);
+    stage_plain_body<V, false, true>(s, a, c1, s1);
   }
   static void stage_plain_conj(int s, double* a) {
     double c1, s1;
     stage_first_factor(s, false, &c1, &s1);
-    stage_plain_body<C4, true>(s, a, c1, s1);
+    stage_plain_body<V, true>(s, a, c1, s1);
   }
   static void stage_shifted(int s, double* a) {
     double c1, s1;
     stage_first_factor(s, true, &c1, &s1);
-    stage_shifted_body<C4>(s, a, c1, s1);
+    stage_shifted_body<V>(s, a, c1, s1);
   }
-  static void stage_plain_at(int s, double* a, double c, double sn) {
-    stage_plain_body<C4, false>(s, a, c, sn);
-  }
-  static void stage_shifted_at(int s, double* a, double c, double sn) {
-    stage_shifted_body<C4>(s, a, c, sn);
-  }
+  static void stage_plain_at(int s, double* a, double c, double sn) { stage_plain_body<V, false>(s, a, c, sn); }
+  static void stage_shifted_at(int s, double* a, double c, double sn) { stage_shifted_body<V>(s, a, c, sn); }
   template <int s, bool conj = false>
   static void leaf_stage_plain(double* a) {
     literal_plain<s, conj>(a);

@@ -70,6 +70,13 @@ static inline V cx_add_conj(V a, V b) {
 template <class V>
 static inline V cx_pack_as(C2 a, C2 b);
 
+// The register of half as many values as V (one value: V itself); the
+// vocabularies of more values say theirs.
+template <class V>
+struct CxHalf {
+  using type = V;
+};
+
 // One step of a factor recurrence, x + swap(y) s, for a body working on
 // registers of V: here each product is rounded before the sum; the wide
 // vocabulary (fft/complex4.h) fuses them.

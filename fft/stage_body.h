@@ -352,17 +352,37 @@ static inline void stage_plain_runs(int s, double* x, double c1, double s1) {
   int kb = 0;
   for (;;) {
     const int kend = kb + run < l8 - 2 ? kb + run : l8 - 2;
-    for (int k = kb + 1; k < kend; k += 2) {
+    int k = kb + 1;
+    if constexpr (sizeof(V) == 4 * sizeof(C2)) {
+      // Four values a register: two steps of the recurrence give the factors
+      // of k ... k+3; the mirrors q-k-3 ... q-k take them in reverse order.
+      for (; k + 3 <= kend; k += 4) {
+        const C2 xe1 = seq_advance_e<V, based>(f1, step1), xe3 = seq_advance_e<V, based>(f3, step3);
+        const C2 xd1 = f1.xd, xd3 = f3.xd;
+        seq_advance_d<V, based>(f1, xe1, step1);
+        seq_advance_d<V, based>(f3, xe3, step3);
+        const C2 ye1 = seq_advance_e<V, based>(f1, step1), ye3 = seq_advance_e<V, based>(f3, step3);
+        const CxFactor<V> g1 = cx_factor(cx_pack4(xd1, xe1, f1.xd, ye1));
+        const CxFactor<V> g3 = cx_factor(cx_pack4(xd3, xe3, f3.xd, ye3));
+        plain_bfly_mirrored<V, conj, upper>(x + 2 * k, x + 2 * (q - k - 3), d, g1, g3, factor_reversed(g1),
+                                            factor_reversed(g3));
+        seq_advance_d<V, based>(f1, ye1, step1);
+        seq_advance_d<V, based>(f3, ye3, step3);
+      }
+    }
+    // Two values a step (the last two of a run of four values a register).
+    using H = typename CxHalf<V>::type;
+    for (; k < kend; k += 2) {
       const C2 xe1 = seq_advance_e<V, based>(f1, step1), xe3 = seq_advance_e<V, based>(f3, step3);
-      if constexpr (sizeof(V) == sizeof(C2)) {
+      if constexpr (sizeof(H) == sizeof(C2)) {
         const CxFactor<C2> fd1 = cx_factor(f1.xd), fd3 = cx_factor(f3.xd);
         const CxFactor<C2> fe1 = cx_factor(xe1), fe3 = cx_factor(xe3);
         plain_bfly_mirrored<C2, conj, upper>(x + 2 * k, x + 2 * (q - k), d, fd1, fd3, fd1, fd3);
         plain_bfly_mirrored<C2, conj, upper>(x + 2 * k + 2, x + 2 * (q - k - 1), d, fe1, fe3, fe1, fe3);
       } else {
-        const CxFactor<V> g1 = factor_of<V>(f1.xd, xe1), g3 = factor_of<V>(f3.xd, xe3);
-        plain_bfly_mirrored<V, conj, upper>(x + 2 * k, x + 2 * (q - k - 1), d, g1, g3, factor_reversed(g1),
-                                     factor_reversed(g3));
+        const CxFactor<H> g1 = factor_of<H>(f1.xd, xe1), g3 = factor_of<H>(f3.xd, xe3);
+        plain_bfly_mirrored<H, conj, upper>(x + 2 * k, x + 2 * (q - k - 1), d, g1, g3, factor_reversed(g1),
+                                            factor_reversed(g3));
       }
       seq_advance_d<V, based>(f1, xe1, step1);
       seq_advance_d<V, based>(f3, xe3, step3);
@@ -425,18 +445,44 @@ static inline void stage_shifted_runs(int s, double* x, double c1, double s1) {
   int kb = 0;
   for (;;) {
     const int kend = kb + run < l8 - 2 ? kb + run : l8 - 2;
-    for (int k = kb + 1; k < kend; k += 2) {
+    int k = kb + 1;
+    if constexpr (sizeof(V) == 4 * sizeof(C2)) {
+      // Four values a register, as in the plain stage.
+      for (; k + 3 <= kend; k += 4) {
+        const C2 eu = seq_advance_e<V, based>(fu, step1), ev = seq_advance_e<V, based>(fv, step1);
+        const C2 eu3 = seq_advance_e<V, based>(fu3, step3), ev3 = seq_advance_e<V, based>(fv3, step3);
+        const C2 du = fu.xd, dv = fv.xd, du3 = fu3.xd, dv3 = fv3.xd;
+        seq_advance_d<V, based>(fu, eu, step1);
+        seq_advance_d<V, based>(fv, ev, step1);
+        seq_advance_d<V, based>(fu3, eu3, step3);
+        seq_advance_d<V, based>(fv3, ev3, step3);
+        const C2 gu = seq_advance_e<V, based>(fu, step1), gv = seq_advance_e<V, based>(fv, step1);
+        const C2 gu3 = seq_advance_e<V, based>(fu3, step3), gv3 = seq_advance_e<V, based>(fv3, step3);
+        const ShiftedFactors<V> g = {cx_factor(cx_pack4(du, eu, fu.xd, gu)), cx_factor(cx_pack4(dv, ev, fv.xd, gv)),
+                                     cx_factor(cx_pack4(du3, eu3, fu3.xd, gu3)),
+                                     cx_factor(cx_pack4(dv3, ev3, fv3.xd, gv3))};
+        shifted_bfly_mirrored<V>(
+            x + 2 * k, x + 2 * (q - k - 3), d, g,
+            {factor_reversed(g.u), factor_reversed(g.v), factor_reversed(g.u3), factor_reversed(g.v3)});
+        seq_advance_d<V, based>(fu, gu, step1);
+        seq_advance_d<V, based>(fv, gv, step1);
+        seq_advance_d<V, based>(fu3, gu3, step3);
+        seq_advance_d<V, based>(fv3, gv3, step3);
+      }
+    }
+    using H = typename CxHalf<V>::type;
+    for (; k < kend; k += 2) {
       const C2 eu = seq_advance_e<V, based>(fu, step1), ev = seq_advance_e<V, based>(fv, step1);
       const C2 eu3 = seq_advance_e<V, based>(fu3, step3), ev3 = seq_advance_e<V, based>(fv3, step3);
       const C2 du = fu.xd, dv = fv.xd, du3 = fu3.xd, dv3 = fv3.xd;
-      if constexpr (sizeof(V) == sizeof(C2)) {
+      if constexpr (sizeof(H) == sizeof(C2)) {
         const ShiftedFactors<C2> fd = shifted_factors<C2>(du, dv, du3, dv3, du, dv, du3, dv3);
         const ShiftedFactors<C2> fe = shifted_factors<C2>(eu, ev, eu3, ev3, eu, ev, eu3, ev3);
         shifted_bfly_mirrored<C2>(x + 2 * k, x + 2 * (q - k), d, fd, fd);
         shifted_bfly_mirrored<C2>(x + 2 * k + 2, x + 2 * (q - k - 1), d, fe, fe);
       } else {
-        const ShiftedFactors<V> g = shifted_factors<V>(du, dv, du3, dv3, eu, ev, eu3, ev3);
-        shifted_bfly_mirrored<V>(
+        const ShiftedFactors<H> g = shifted_factors<H>(du, dv, du3, dv3, eu, ev, eu3, ev3);
+        shifted_bfly_mirrored<H>(
             x + 2 * k, x + 2 * (q - k - 1), d, g,
             {factor_reversed(g.u), factor_reversed(g.v), factor_reversed(g.u3), factor_reversed(g.v3)});
       }

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// Four complex values per 512-bit register: C8 = (re0, im0, ..., re3, im3),
+// for the files of fft/ built for AVX-512 (*_avx512.cpp) only.
+//
+// The vocabulary of fft/complex4.h lane by lane, for four values: sums,
+// differences, sign and lane moves round as there, and the complex product by
+// a factor and the recurrence step are fused the same way (one vfmaddsub, one
+// vfmadd).  Only AVX-512F instructions.  Internal linkage, as there.
+#pragma once
+#ifdef KXPI_FFT_BUTTERFLY_H
+#error "fft/complex8.h must come before fft/butterfly.h and the bodies that include it"
+#endif
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "fft/complex4.h"
+
+typedef double C8 __attribute__((vector_size(64)));
+typedef long long C8Bits __attribute__((vector_size(64)));
+
+static inline void cx_store(double* p, C8 v) { std::memcpy(p, &v, sizeof v); }
+
+static inline C8 cx_swap(C8 a) { return __builtin_shufflevector(a, a, 1, 0, 3, 2, 5, 4, 7, 6); }
+static inline C8 cx_conj(C8 a) {
+  return (C8)((C8Bits)a ^ C8Bits{0, kSignBit, 0, kSignBit, 0, kSignBit, 0, kSignBit});
+}
+static inline C8 cx_mul_i(C8 a) {
+  return (C8)((C8Bits)cx_swap(a) ^ C8Bits{kSignBit, 0, kSignBit, 0, kSignBit, 0, kSignBit, 0});
+}
+// The four values in the other order.
+static inline C8 cx_reverse(C8 a) { return __builtin_shufflevector(a, a, 6, 7, 4, 5, 2, 3, 0, 1); }
+// (a, b, c, d) as one register, a in the lowest lanes.
+static inline C8 cx_pack4(C2 a, C2 b, C2 c, C2 d) {
+  const C4 lo = __builtin_shufflevector(a, b, 0, 1, 2, 3), hi = __builtin_shufflevector(c, d, 0, 1, 2, 3);
+  return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+template <>
+struct CxHalf<C8> {
+  using type = C4;
+};
+
+// Factors w0 ... w3 of the four values, as CxFactor<C2> holds one.
+static inline CxFactor<C8> cx_factor(C8 w) {
+  const C8Bits flip = {kSignBit, 0, kSignBit, 0, kSignBit, 0, kSignBit, 0};
+  const C8 lo = __builtin_shufflevector(w, w, 0, 0, 2, 2, 4, 4, 6, 6);
+  const C8 hi = __builtin_shufflevector(w, w, 1, 1, 3, 3, 5, 5, 7, 7);
+  return {lo, hi, (C8)((C8Bits)lo ^ flip), (C8)((C8Bits)hi ^ flip)};
+}
+
+// ---- Fused products, as fft/complex4.h forms them ----
+
+// v w
+static inline C8 cx_mul(C8 v, const CxFactor<C8>& f) {
+  return (C8)_mm512_fmaddsub_pd((__m512d)v, (__m512d)f.lo, (__m512d)(cx_swap(v) * f.hi));
+}
+// v (i conj w) = v (wi + i wr)
+static inline C8 cx_mul_i_conj(C8 v, const CxFactor<C8>& f) {
+  return (C8)_mm512_fmaddsub_pd((__m512d)v, (__m512d)f.hi, (__m512d)(cx_swap(v) * f.lo));
+}
+// a + i d, a - i d, i d - a: one fused multiply-add each by +-1.
+static inline C8 cx_add_i(C8 a, C8 d) {
+  return (C8)_mm512_fmadd_pd((__m512d)cx_swap(d), _mm512_setr_pd(-1, 1, -1, 1, -1, 1, -1, 1), (__m512d)a);
+}
+static inline C8 cx_sub_i(C8 a, C8 d) {
+  return (C8)_mm512_fmadd_pd((__m512d)cx_swap(d), _mm512_setr_pd(1, -1, 1, -1, 1, -1, 1, -1), (__m512d)a);
+}
+static inline C8 cx_i_sub(C8 d, C8 a) {
+  return (C8)_mm512_fmsub_pd((__m512d)cx_swap(d), _mm512_setr_pd(-1, 1, -1, 1, -1, 1, -1, 1), (__m512d)a);
+}
+// a - conj b, a + conj b: one fused multiply-add each.
+static inline C8 cx_sub_conj(C8 a, C8 b) {
+  return (C8)_mm512_fmadd_pd((__m512d)b, _mm512_setr_pd(-1, 1, -1, 1, -1, 1, -1, 1), (__m512d)a);
+}
+static inline C8 cx_add_conj(C8 a, C8 b) {
+  return (C8)_mm512_fmadd_pd((__m512d)b, _mm512_setr_pd(1, -1, 1, -1, 1, -1, 1, -1), (__m512d)a);
+}
+
+// Recurrence step x + swap(y) s of a body working on C8 registers: fused, as
+// on the avx2 tier, so both wide tiers carry the same factor doubles.
+template <>
+inline C2 cx_advance<C8>(C2 x, C2 y, C2 s) {
+  return (C2)_mm_fmadd_pd((__m128d)cx_swap(y), (__m128d)s, (__m128d)x);
+}
