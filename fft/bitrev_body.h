@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The bit-reversal enumerations, written once.  Private to fft/:
 // fft/bitrev.cpp runs them with one complex value (one 16-byte vector) per
-// move, fft/bitrev_avx2.cpp with 2x2 exchanges of 256-bit registers.  Both
+// move, fft/bitrev_wide.h with 2x2 exchanges of 256-bit registers.  Both
 // only move values (and flip signs), so their results are identical.
 //
 // Two walks: bitrev_general for arrays that sit in the first-level cache (the

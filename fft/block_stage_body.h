@@ -8,20 +8,18 @@
 // fft/leaf_stage_body.h (cos and sin of j pi/128 for j <= 32, every j), with
 // its parts exchanged or negated.
 //
-// On the avx2 tier it serves the leaf blocks of 256 doubles in the tree walk
+// On the wide tiers it serves the leaf blocks of 256 doubles in the tree walk
 // (the stage that splits the block before its quarter stages) and the first
 // stage of the whole transform of 256 doubles, where the conjugating form
 // starts the backward transform; on both tiers the literal stages of 64 and
 // 128 doubles likewise start the transforms of 64 and 128 doubles.  Private
-// to fft/: fft/cfft_avx2.cpp builds them for C4, fft/cfft.cpp those of 64 and
+// to fft/: fft/cfft_wide.h builds them for C4, fft/cfft.cpp those of 64 and
 // 128 doubles for C2 (its walk keeps the recurrence stage for 256 doubles);
 // the results agree with the recurrence stages' to rounding.
 //
 // The leaf blocks of 512 doubles keep the recurrence stage: written out, its
-// 32 groups of butterflies took 5 and 7 KB of code (plain and shifted, AVX2)
-// and 4 and 8 KB of factor constants, and the transforms that use them (2^9,
-// 2^11, 2^13, ...) ran 1 to 2.5% slower than with the recurrence although
-// they executed 8% fewer instructions.
+// 32 groups of butterflies take several KB of code and of factor constants,
+// which cost more than the recurrence saves.
 #pragma once
 
 #include "fft/butterfly.h"

@@ -13,8 +13,6 @@
 #include "fft/complex2.h"
 
 // Each the double nearest the value named.
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kSqrtHalf = 0.7071067811865476;   // sqrt(1/2) = cos(pi/4)
 constexpr double kCos8 = 0.9238795325112867;       // cos(pi/8)
 constexpr double kSin8 = 0.3826834323650898;       // sin(pi/8)

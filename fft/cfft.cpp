@@ -34,11 +34,11 @@ __attribute__((noinline)) void literal_shifted(double* a) {
 }
 
 // The portable routines the walk of fft/cfft_walk.h calls; the wide walk is
-// in fft/cfft_avx2.cpp.
+// in fft/cfft_wide.h.
 struct Portable {
   // The largest stage with literal factors the walk runs.  The one of 256
-  // doubles, written out for one value per register, takes 7 to 9 KB of code
-  // and made the 2^8 transform 9% slower than the recurrence stage.
+  // doubles, written out for one value per register, takes several KB of
+  // code and is slower than the recurrence stage.
   static constexpr int kLiteralMax = 128;
   static void stage_plain(int s, double* a) { cfft_stage_plain(s, a); }
   static void stage_plain_conj(int s, double* a) { cfft_stage_plain_conj(s, a); }

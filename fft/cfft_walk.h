@@ -3,7 +3,7 @@
 // stages over them, and the whole forward and backward transforms by size.
 // Private to fft/.  P names the routines a walk calls (stages, kernels,
 // permutations): fft/cfft.cpp instantiates it with the portable ones and
-// fft/cfft_avx2.cpp with the wide ones, whose bodies it can then inline.  The
+// fft/cfft_wide.h with the wide ones, whose bodies it can then inline.  The
 // walk itself does no arithmetic.
 #pragma once
 

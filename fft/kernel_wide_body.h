@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The 16- and 8-point kernels of the avx2 tier on one block, two consecutive
-// values to a 256-bit register.  Private to fft/ (fft/cfft_avx2.cpp).  They
-// do the operations of fft/kernel_body.h's kernels on every value, in the
-// same order and with the same roundings, so their results are bit for bit
-// those of fft/kernel_body.h built with this tier's vocabulary (its complex
-// products fused, fft/complex4.h), which the tier ran before: 14 to 35%
-// fewer instructions a kernel (a 16-point one about 100).
+// The 16- and 8-point kernels of the wide tiers on one block, two consecutive
+// values to a 256-bit register.  Private to fft/ (fft/cfft_wide.h).  They do
+// the operations of fft/kernel_body.h's kernels on every value, in the same
+// order and with the same roundings, so their results are bit for bit those
+// of fft/kernel_body.h built with the wide vocabulary (its complex products
+// fused, fft/complex4.h), in fewer instructions.
 //
 // The split step pairs values a quarter apart, x[k] with x[k + M/4], ..., so
 // with the registers X_j = (x[2j], x[2j+1]) it is two (16 points) or one (8

@@ -5,7 +5,7 @@
 // every factor is a literal: w^k, w^3k (plain) and u^k, omega u^k, u^3k,
 // omega^3 u^3k (shifted) are all powers of e^{i pi/64}, so no recurrence is
 // set up and no sine or cosine is called.  Private to fft/: fft/cfft.cpp
-// builds the bodies for C2 (portable), fft/cfft_avx2.cpp for C4 (AVX2, its
+// builds the bodies for C2 (portable), fft/cfft_wide.h for C4 (wide tiers, its
 // products fused as in fft/complex4.h), and both walks run them in their
 // leaves; the results agree with the recurrence stages' to rounding.
 //

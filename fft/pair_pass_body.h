@@ -2,7 +2,7 @@
 // The real DFT's pair arithmetic written once for a register of one or two
 // complex values, and the portable pair pass.  Private to fft/:
 // fft/real_dft.cpp runs the pass with one value per register, and
-// fft/real_pairs_avx2.cpp runs the two-value pair step (real_pair2) under its
+// fft/real_pairs_wide.h runs the two-value pair step (real_pair2) under its
 // own twiddle walk, its products fused (cx_mul of fft/complex4.h), so the
 // results agree to rounding.  The last section is the pair arithmetic of the
 // product passes (fft/real_conv.h), which do both pair passes and the pointwise
@@ -147,9 +147,11 @@ static inline void real_pair_pass(int n, double* a) {
 
 // x y as the pointwise product of the packed spectra forms it,
 // (xr yr - xi yi, xi yr + xr yi), each product rounded before the sum: plain
-// vector operations, which the build never contracts (not cx_mul, which the
-// wide vocabulary fuses).  With y = x: (xr xr - xi xi, 2 xr xi) exactly as the
-// square forms it.
+// vector operations, not cx_mul, which the wide vocabulary fuses.  Nothing
+// forbids a compiler to fuse them in a wide file; the product passes' test
+// (tests/fft/real_conv_test.cpp) compares their doubles bit for bit with the
+// separate passes on every tier.  With y = x: (xr xr - xi xi, 2 xr xi)
+// exactly as the square forms it.
 template <class V>
 static inline V real_spec_mul(V x, V y) {
   const CxFactor<V> f = cx_factor(y);

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The split stages written once for a register of one or two complex values.
-// Private to fft/: fft/stages.cpp instantiates it for C2 (the portable path),
-// fft/stages_avx2.cpp for C4 (AVX2); both do the same operations on every
-// value, the wide one with its products and recurrence steps fused (cx_mul,
-// cx_advance of fft/complex4.h), so their results agree to rounding.
+// The split stages written once for a register of one, two or four complex
+// values.  Private to fft/: fft/stages.cpp instantiates it for C2 (the
+// portable path), fft/cfft_wide.h for C4 (avx2) and C8 (avx512); all do the
+// same operations on every value, the wide ones with their products and
+// recurrence steps fused (cx_mul, cx_advance of fft/complex4.h and
+// fft/complex8.h), so the wide results agree with the portable ones to
+// rounding and with each other bit for bit.
 //
 // With two values per register the loop step's four indices k, k+1 and the
 // mirrors q-k-1, q-k are two register groups: (x[k], x[k+1]) with the factors
-// (D, E) and (x[q-k-1], x[q-k]) with the same factors in the other order.  The
-// factor recurrences themselves stay one value per register, as in the
-// portable path.  Index 0, L8-1, L8 and L8+1 use single values.
+// (D, E) and (x[q-k-1], x[q-k]) with the same factors in the other order; with
+// four, two loop steps make the groups k .. k+3 and q-k-3 .. q-k.  The factor
+// recurrences themselves stay one value per register, as in the portable
+// path.  Index 0, L8-1, L8 and L8+1 use single values.
 #pragma once
 
 #include <cmath>

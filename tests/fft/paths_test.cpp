@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Every tier the machine has, on the same inputs: real_dft on each tier (the
 // process-wide switch of fft/cpu_tier.h) against each other and against the
-// long-double DFT, and the wide routines the avx2 tier's real_dft runs against
-// their portable twins.  The wide path fuses its complex products and factor recurrences (one
-// rounding instead of two) and walks the pair-pass twiddles two pairs at a
-// time, so the two agree to rounding only.  Each stays within about log2(s)
-// eps times the rms of the output from the exact values, so they differ by at
-// most twice that (0.82 seen).  A twin with a wrong index, lane or sign is off
-// by the size of the values, far beyond that.  Twins without products (the
-// 8-point plain kernel, the bit reversals) still do exactly the portable
-// operations and must agree bit for bit.
+// long-double DFT, and the wide routines the wide tiers' real_dft runs against
+// their portable twins.  The wide paths fuse their complex products and
+// factor recurrences (one rounding instead of two) and walk the pair-pass
+// twiddles two pairs at a time, so they agree with the portable one to
+// rounding only.  Each stays within about log2(s) eps times the rms of the
+// output from the exact values, so they differ by at most twice that (0.82
+// seen).  A twin with a wrong index, lane or sign is off by the size of the
+// values, far beyond that.  Twins without products (the bit reversals) still
+// do exactly the portable operations and must agree bit for bit, and so must
+// the two wide tiers, which do the same operations on every value.
 
 #include <gtest/gtest.h>
 
