@@ -103,6 +103,9 @@ static inline C4 cx_add_conj(C4 a, C4 b) {
   return (C4)_mm256_fmadd_pd((__m256d)b, _mm256_setr_pd(1, -1, 1, -1), (__m256d)a);
 }
 
+// a b + c, one rounding per lane.
+static inline C4 cx_fmadd(C4 a, C4 b, C4 c) { return (C4)_mm256_fmadd_pd((__m256d)a, (__m256d)b, (__m256d)c); }
+
 // Recurrence step x + swap(y) s, one rounding per lane.
 template <>
 inline C2 cx_advance<C4>(C2 x, C2 y, C2 s) {

@@ -78,6 +78,11 @@ static inline C8 cx_add_conj(C8 a, C8 b) {
   return (C8)_mm512_fmadd_pd((__m512d)b, _mm512_setr_pd(1, -1, 1, -1, 1, -1, 1, -1), (__m512d)a);
 }
 
+// a b + c, one rounding per lane.
+static inline C8 cx_fmadd(C8 a, C8 b, C8 c) { return (C8)_mm512_fmadd_pd((__m512d)a, (__m512d)b, (__m512d)c); }
+// The two upper values.
+static inline C4 cx_upper(C8 v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); }
+
 // Recurrence step x + swap(y) s of a body working on C8 registers: fused, as
 // on the avx2 tier, so both wide tiers carry the same factor doubles.
 template <>

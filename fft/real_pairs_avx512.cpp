@@ -1,20 +1,35 @@
 // SPDX-License-Identifier: MIT
-// The pair passes and product passes of the avx512 tier (fft/real_pairs_wide.h).
+// The pair passes and product passes of the avx512 tier (fft/real_pairs_wide.h),
+// four pairs a 512-bit register from 32 doubles on, two below.
 
+#include "fft/complex8.h"  // four values a register, before the bodies
 #include "fft/real_pairs_wide.h"
 
-void real_conv_pass_mul_avx512(int n, double* a, const double* b) { wide_conv_pass<REAL_CONV_TRANSFORM>(n, a, b); }
+namespace {
+
+template <RealConvKind kind>
+void conv_pass(int n, double* a, const double* b) {
+  if (n >= 32)
+    wide_conv_pass<C8, kind>(n, a, b);
+  else
+    wide_conv_pass<C4, kind>(n, a, b);
+}
+
+template <bool backward>
+void pair_pass(int n, double* a) {
+  assert(n >= 8 && (n & (n - 1)) == 0);
+  if (n >= 32)
+    wide_pair_pass<C8, backward>(n, a);
+  else
+    wide_pair_pass<C4, backward>(n, a);
+}
+
+}  // namespace
+
+void real_conv_pass_mul_avx512(int n, double* a, const double* b) { conv_pass<REAL_CONV_TRANSFORM>(n, a, b); }
 void real_conv_pass_mul_spectrum_avx512(int n, double* a, const double* s) {
-  wide_conv_pass<REAL_CONV_SPECTRUM>(n, a, s);
+  conv_pass<REAL_CONV_SPECTRUM>(n, a, s);
 }
-void real_conv_pass_square_avx512(int n, double* a) { wide_conv_pass<REAL_CONV_SQUARE>(n, a, nullptr); }
-
-void real_post_forward_avx512(int n, double* a) {
-  assert(n >= 8 && (n & (n - 1)) == 0);
-  wide_pair_pass<false>(n, a);
-}
-
-void real_pre_backward_avx512(int n, double* a) {
-  assert(n >= 8 && (n & (n - 1)) == 0);
-  wide_pair_pass<true>(n, a);
-}
+void real_conv_pass_square_avx512(int n, double* a) { conv_pass<REAL_CONV_SQUARE>(n, a, nullptr); }
+void real_post_forward_avx512(int n, double* a) { pair_pass<false>(n, a); }
+void real_pre_backward_avx512(int n, double* a) { pair_pass<true>(n, a); }

@@ -21,19 +21,19 @@ namespace {
 
 // ---- Twiddle walk of the wide passes ----
 //
-// The pairs k - 1 and k of a step share one register, and so do their
-// twiddles: W = (r(k-1), r(k)), r(k) = w(k) - 1/2 = (-sin t, cos t)/2 the
-// rotating part (t = 2 pi k/n).  Registers two pairs apart follow the same
-// identity as D and E, at twice the angle:
-//   r(k-2) = r(k+2) - 2 i sin(2 alpha) r(k),  alpha = 2 pi/n,
-// so W_next = W_prev - 2 i sin(2 alpha) W: one lane swap and one fused
-// multiply-add per two pairs, with no scalar chain between them.  As in the
+// The L = 2 or 4 pairs k - L + 1 ... k of a step share one register V (C4 or
+// C8), and so do their twiddles: W = (r(k-L+1), ..., r(k)), r(k) = w(k) - 1/2
+// = (-sin t, cos t)/2 the rotating part (t = 2 pi k/n).  Registers L pairs
+// apart follow the same identity as D and E, at L times the angle:
+//   r(k-L) = r(k+L) - 2 i sin(L alpha) r(k),  alpha = 2 pi/n,
+// so W_next = W_prev - 2 i sin(L alpha) W: one lane swap and one fused
+// multiply-add per L pairs, with no scalar chain between them.  As in the
 // portable walk the registers are carried as differences from the block's base
-// R = (r(K), r(K)), which the identity advances just the same (the step takes
-// the rotating values R + difference), so the twiddles do not drift.  The
-// backward pass carries conj r, which follows the same identity with the sign
-// of the step turned: every value it carries is the exact conjugate of the
-// forward one (sign changes are exact, and a fused multiply-add of negated
+// R = (r(K), ..., r(K)), which the identity advances just the same (the step
+// takes the rotating values R + difference), so the twiddles do not drift.
+// The backward pass carries conj r, which follows the same identity with the
+// sign of the step turned: every value it carries is the exact conjugate of
+// the forward one (sign changes are exact, and a fused multiply-add of negated
 // operands is the negated one).  Restarts from the library every 128 pairs, as
 // in the portable walk (so no register is advanced more than 64 times).
 //
@@ -43,11 +43,28 @@ namespace {
 // as in the portable walk: the same twiddles and pairs, two independent
 // chains.  The second block is never longer than the first.
 //
-// pair2(p, q, W) is called for the registers of pairs k - 1, k at p = 2k - 2
-// and their mirrors at q = n - 2k, W = (w(k-1), w(k)) (conjugated backward);
-// pair1(p, q, wr, wi) for pair 1 at the end.  n >= 8.
-template <bool backward, class Pair2, class Pair1>
-inline void wide_pair_walk(int n, Pair2 pair2, Pair1 pair1) {
+// pair(p, q, W) is called for the registers of pairs k - L + 1 ... k at p =
+// 2(k - L + 1) and their mirrors at q = n - 2k, W their twiddles (conjugated
+// backward), with W of type V, or C4 for the last two pairs of a walk of four
+// values a register (pairs 2 and 3); pair1(p, q, wr, wi) for pair 1 at the
+// end.  n >= 8 (C4), n >= 32 (C8).
+
+// (x, y, x, y, ...) as a register of V.
+template <class V>
+inline V wide_lanes(double x, double y) {
+  V v;
+  for (int i = 0; i < static_cast<int>(sizeof(V) / sizeof(double)); i += 2) {
+    v[i] = x;
+    v[i + 1] = y;
+  }
+  return v;
+}
+
+template <class V, bool backward, class Pair, class Pair1>
+inline void wide_pair_walk(int n, Pair pair, Pair1 pair1) {
+  constexpr int L = sizeof(V) / sizeof(C2);
+  static_assert(L == 2 || L == 4, "two or four values a register");
+  assert(n >= (L == 4 ? 32 : 8));
   const C2 hw = sincos_pi(1.0 / n);  // h = pi/n
   const double sin_h = hw[1], cos_h = hw[0];
   const double cm = -2 * sin_h * sin_h;     // cos alpha - 1
@@ -55,15 +72,27 @@ inline void wide_pair_walk(int n, Pair2 pair2, Pair1 pair1) {
   const double c2m = -2 * s1 * s1;          // cos 2 alpha - 1
   const double s2 = 2 * s1 * (1 + cm);      // sin 2 alpha
   const double sg = backward ? -1.0 : 1.0;  // conj r: imaginary parts negated
-  const double st = 2 * s2 * sg;
-  const C4 step = {st, -st, st, -st};       // -2 i sin(2 alpha) r = 2 sin(2 alpha) (r.i, -r.r)
-  const C4 half = {0.5, 0, 0.5, 0};
+  // (cos j alpha - 1, sin j alpha) for j = 1 ... L.
+  double cj[5] = {0, cm, c2m, 0, 0}, sj[5] = {0, s1, s2, 0, 0};
+  if constexpr (L == 4) {
+    cj[3] = c2m + cm + c2m * cm - s2 * s1;
+    sj[3] = s2 + s1 + s2 * cm + s1 * c2m;
+    cj[4] = -2 * s2 * s2;
+    sj[4] = 2 * s2 * (1 + c2m);
+  }
+  const double st = 2 * sj[L] * sg;
+  const V step = wide_lanes<V>(st, -st);  // -2 i sin(L alpha) r = 2 sin(L alpha) (r.i, -r.r)
+  const V half = wide_lanes<V>(0.5, 0);
   auto cx = [&](double re, double im) { return C2{re, sg * im}; };
-  // r(K) (rr, ri) turned by an angle with (cos - 1, sin) = (c, s), less r(K).
-  auto turn = [&](double rr, double ri, double c, double s) { return cx(rr * c - ri * s, rr * s + ri * c); };
-  // Block from K: base R = r(K); prev = (r(K), r(K+1)) - R, cur = (r(K-2), r(K-1)) - R.
+  // r(K) (rr, ri) turned by j alpha, less r(K).
+  auto turn = [&](double rr, double ri, int j) {
+    const double c = cj[j < 0 ? -j : j], s = j < 0 ? -sj[-j] : sj[j];
+    return cx(rr * c - ri * s, rr * s + ri * c);
+  };
+  // Block from K: base R = r(K); prev = (r(K), ..., r(K+L-1)) - R,
+  // cur = (r(K-L), ..., r(K-1)) - R.
   struct Run {
-    C4 wbase, kc, prev, cur;
+    V wbase, kc, prev, cur;
   };
   auto start = [&](int kb) {
     double rr = -0.5, ri = 0;  // r(n/4)
@@ -73,60 +102,77 @@ inline void wide_pair_walk(int n, Pair2 pair2, Pair1 pair1) {
       ri = 0.5 * t[0];
     }
     const C2 r0 = cx(rr, ri);
-    const C4 base = cx_pack_as<C4>(r0, r0);
-    return Run{base + half, cx_swap(base) * step, cx_pack_as<C4>(C2{0, 0}, turn(rr, ri, cm, s1)),
-               cx_pack_as<C4>(turn(rr, ri, c2m, -s2), turn(rr, ri, cm, -s1))};
+    Run r;
+    V base;
+    for (int j = 0; j < L; ++j) {
+      const C2 p = j == 0 ? C2{0, 0} : turn(rr, ri, j), c = turn(rr, ri, j - L);
+      base[2 * j] = r0[0];
+      base[2 * j + 1] = r0[1];
+      r.prev[2 * j] = p[0];
+      r.prev[2 * j + 1] = p[1];
+      r.cur[2 * j] = c[0];
+      r.cur[2 * j + 1] = c[1];
+    }
+    r.wbase = base + half;
+    r.kc = cx_swap(base) * step;
+    return r;
   };
-  // The step at k with W = wbase + cur; then the registers move two pairs on.
+  // The step at k with W = wbase + cur; then the registers move L pairs on.
   auto step_at = [&](Run & r, int k) __attribute__((always_inline)) {
-    pair2(2 * k - 2, n - 2 * k, r.wbase + r.cur);
-    const C4 next = (C4)_mm256_fmadd_pd((__m256d)cx_swap(r.cur), (__m256d)step, (__m256d)(r.prev + r.kc));
+    pair(2 * (k - L + 1), n - 2 * k, r.wbase + r.cur);
+    const V next = cx_fmadd(cx_swap(r.cur), step, r.prev + r.kc);
     r.prev = r.cur;
     r.cur = next;
   };
-  // A block's steps from k down while k - 1 >= kend, two a turn (so the
+  // A block's steps from k down while k - L + 1 >= kend, two a turn (so the
   // registers need no moves between steps).
   auto steps_from = [&](Run & r, int k, int kend) __attribute__((always_inline)) {
-    for (; k - 3 >= kend; k -= 4) {
+    for (; k - 2 * L + 1 >= kend; k -= 2 * L) {
       step_at(r, k);
-      step_at(r, k - 2);
+      step_at(r, k - L);
     }
-    if (k - 1 >= kend) step_at(r, k);
+    if (k - L + 1 >= kend) step_at(r, k);
   };
-  // After a block's last step, cur = (r(0), r(1)) - R: pair 1 with the high value.
-  auto last_pair = [&](const Run& r) {
-    const C4 w = r.wbase + r.cur;
+  // After the last block's steps, cur = (r(0), ..., r(L-1)) - R: pairs 2 and
+  // 3 with the upper half (four values a register), then pair 1.
+  auto last_pairs = [&](const Run& r) {
+    const V w = r.wbase + r.cur;
+    if constexpr (L == 4) pair(4, n - 6, cx_upper(w));
     pair1(2, n - 2, w[2], w[3]);
   };
   int kb = n / 4;
   for (;;) {
     const int kend = kb - 128 > 2 ? kb - 128 : 2;
+    const int klast = L == 4 && kend == 2 ? 4 : kend;  // the last block's steps end above pairs 2, 3
     Run ra = start(kb);
     if (kend == 2) {
-      steps_from(ra, kb - 1, kend);
-      last_pair(ra);
+      steps_from(ra, kb - 1, klast);
+      last_pairs(ra);
       return;
     }
     const int kend2 = kend - 128 > 2 ? kend - 128 : 2;
+    const int klast2 = L == 4 && kend2 == 2 ? 4 : kend2;
     Run rb = start(kend);
     int k = kb - 1, k2 = kend - 1;
-    for (; k2 - 1 >= kend2; k -= 2, k2 -= 2) {
+    for (; k2 - L + 1 >= klast2; k -= L, k2 -= L) {
       step_at(ra, k);
       step_at(rb, k2);
     }
     steps_from(ra, k, kend);
     if (kend2 == 2) {
-      last_pair(rb);
+      last_pairs(rb);
       return;
     }
     kb = kend2;
   }
 }
 
-template <bool backward>
+template <class V, bool backward>
 void wide_pair_pass(int n, double* a) {
-  wide_pair_walk<backward>(
-      n, [a](int p, int q, C4 w) __attribute__((always_inline)) { real_pair2<C4>(a, p, q, cx_factor(w)); },
+  wide_pair_walk<V, backward>(
+      n, [a](int p, int q, auto w) __attribute__((always_inline)) {
+        real_pair2<decltype(w)>(a, p, q, cx_factor(w));
+      },
       [a](int p, int q, double wr, double wi) { real_pair(a, p, q, wr, wi); });
 }
 
@@ -135,18 +181,19 @@ void wide_pair_pass(int n, double* a) {
 // The product pass of fft/pair_pass_body.h on the forward walk: the backward
 // pass's twiddles are the conjugates of its W exactly, so every value meets the
 // same doubles as in the separate wide passes.
-template <RealConvKind kind>
+template <class V, RealConvKind kind>
 void wide_conv_pass(int n, double* a, const double* b) {
   assert(n >= 2 && (n & (n - 1)) == 0);
   real_conv_ends<kind>(n, a, b);
   if (n < 8) return;
-  wide_pair_walk<false>(
+  wide_pair_walk<V, false>(
       n,
-      [=](int p, int q, C4 w) __attribute__((always_inline)) {
-        C4 zp = cx_load_as<C4>(a + p), zq = cx_reverse(cx_load_as<C4>(a + q)), up = zp, uq = zq;
+      [=](int p, int q, auto w) __attribute__((always_inline)) {
+        using W = decltype(w);
+        W zp = cx_load_as<W>(a + p), zq = cx_reverse(cx_load_as<W>(a + q)), up = zp, uq = zq;
         if constexpr (kind != REAL_CONV_SQUARE) {
-          up = cx_load_as<C4>(b + p);
-          uq = cx_reverse(cx_load_as<C4>(b + q));
+          up = cx_load_as<W>(b + p);
+          uq = cx_reverse(cx_load_as<W>(b + q));
         }
         real_conv_turn<kind>(&zp, &zq, up, uq, cx_factor(w), cx_factor(cx_conj(w)));
         cx_store(a + p, zp);

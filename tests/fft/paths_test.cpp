@@ -93,30 +93,40 @@ TEST(Paths, RealDftAgreesOnEveryPathAndWithinTheDftBound) {
 }
 
 TEST(Paths, WideTiersAgreeBitForBit) {
-  // The avx512 tier's recurrence stages hold four values a register, the
-  // avx2 tier's two; both do the same operations on every value (the same
-  // factor recurrence, fused the same way), so their results are the same
-  // doubles.  A wrong lane, mirror or factor order shows as a difference of
-  // the size of the values.  Every size to 2^19, both directions, and the
-  // transforms of a zero first half.
-  if (!cpu_tier_runs(CPU_TIER_AVX2) || !cpu_tier_runs(CPU_TIER_AVX512))
-    GTEST_SKIP() << "this machine does not run both wide tiers";
-  const uint64_t seed = 9004;
-  SCOPED_TRACE(testing::Message() << "seed " << seed);
-  std::mt19937_64 rng(seed);
-  for (int n = 2; n <= 1 << 19; n *= 2) {
-    for (int sign : {+1, -1, 0}) {
-      SCOPED_TRACE(testing::Message() << "n " << n << (sign == 0 ? " upper" : sign > 0 ? " forward" : " backward"));
-      std::vector<double> x = ref_random(n, rng);
-      if (sign == 0) std::fill(x.begin(), x.begin() + n / 2, 0.0);
-      std::vector<double> a = x, b = x;
-      run_tier(CPU_TIER_AVX2);
-      sign == 0 ? real_dft_upper(n, a.data()) : real_dft(n, sign, a.data());
-      run_tier(CPU_TIER_AVX512);
-      sign == 0 ? real_dft_upper(n, b.data()) : real_dft(n, sign, b.data());
-      run_tier(cpu_tier_best());
-      ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof(double) * n), 0);
+  // The avx512 tier's complex transforms hold four values a register in
+  // their recurrence stages, the avx2 tier's two; both do the same operations
+  // on every value (the same factor recurrence, fused the same way), so their
+  // results are the same doubles.  A wrong lane, mirror or factor order shows
+  // as a difference of the size of the values.  Every size to 2^19, both
+  // directions, and the forward transform of a zero first half.  (Their pair
+  // passes walk the twiddles four and two pairs a register, which round
+  // differently: they are held to the portable ones' rounding above.)
+  if constexpr (cpu_tier_built(CPU_TIER_AVX2) && cpu_tier_built(CPU_TIER_AVX512)) {
+    if (!cpu_tier_runs(CPU_TIER_AVX2) || !cpu_tier_runs(CPU_TIER_AVX512))
+      GTEST_SKIP() << "this machine does not run both wide tiers";
+    struct Pair {
+      const char* name;
+      void (*avx2)(int, double*);
+      void (*avx512)(int, double*);
+    };
+    const Pair pairs[] = {{"cfft_forward", cfft_forward_avx2, cfft_forward_avx512},
+                          {"cfft_backward", cfft_backward_avx2, cfft_backward_avx512},
+                          {"cfft_forward_upper", cfft_forward_upper_avx2, cfft_forward_upper_avx512}};
+    const uint64_t seed = 9004;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937_64 rng(seed);
+    for (const Pair& p : pairs) {
+      for (int n = 4; n <= 1 << 19; n *= 2) {
+        SCOPED_TRACE(testing::Message() << p.name << " n " << n);
+        const std::vector<double> x = ref_random(n, rng);
+        std::vector<double> a = x, b = x;
+        p.avx2(n, a.data());
+        p.avx512(n, b.data());
+        ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof(double) * n), 0);
+      }
     }
+  } else {
+    GTEST_SKIP() << "this build lacks a wide tier";
   }
 }
 
