@@ -176,8 +176,9 @@ static void trunc_stage(char* area, bool pow10, int k, double* scratch) {
 // ---- Final quotient T / (R B F) ----
 //
 // Before: R at 0, the last node (T, B) after it.  The node moves to
-// FINAL_NODE_AT, R is squared, D = R B F replaces B, 1/D replaces R at 0, and
-// the quotient is written right after D, which is returned.
+// FINAL_NODE_AT, R is squared, D = R B F replaces B (R B a change of length
+// for x = 10), 1/D replaces R at 0, and the quotient is written right after D,
+// which is returned.
 static TruncNum* final_quotient(char* area, bool pow10, double* scratch) {
   TruncNum* const R = (TruncNum*)area;
   TruncNum* const T = (TruncNum*)(area + FINAL_NODE_AT);
@@ -186,7 +187,13 @@ static TruncNum* final_quotient(char* area, bool pow10, double* scratch) {
   trunc_power_square(R, pow10, scratch);
   assert(trunc_after(R) <= T);
   TruncNum* const D = trunc_after(T);
-  trunc_mul(R, D, D, trunc_len_get(R), trunc_len_get(D), trunc_len_get(R) + trunc_len_get(D), scratch, TRUNC_CAP);
+  // For x = 10, R = 10000^(L_R - 1) and R B is B with L_R - 1 limbs more: the
+  // change of length gives the limbs the product would (B's, then zeros).
+  if (pow10)
+    trunc_shift(D, trunc_len_get(R), TRUNC_CAP);
+  else
+    trunc_mul(R, D, D, trunc_len_get(R), trunc_len_get(D), trunc_len_get(R) + trunc_len_get(D), scratch,
+              TRUNC_CAP);
   for (int f : F_FACTORS) trunc_mul_small_grow(D, f, TRUNC_CAP);
   // The reciprocal and the product read TRUNC_CAP limbs of D and of T.
   assert(trunc_len_get(D) >= TRUNC_CAP && trunc_len_get(T) >= TRUNC_CAP);

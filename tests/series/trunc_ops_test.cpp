@@ -163,6 +163,31 @@ TEST(TruncShift, Table) {
   }
 }
 
+TEST(TruncShift, IsTheProductByAPowerOf10000) {
+  // The series driver forms D = R B for x = 10 as trunc_shift(B, L_R): the
+  // record trunc_mul gives for R = 10000^(L_R - 1), with B past the cap and
+  // below it (random, all 9999s) and R = 10000^262144 as the final division has it.
+  const uint64_t seed = 0x6b78910;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double>& scratch = dirty_scratch();
+  std::vector<TruncNum> R(2 + TRUNC_CAP, 0);
+  trunc_len_set(R.data(), 262145);
+  R[2] = 1;
+  for (int32_t LB : {1000000, 262143, 200000, 7}) {
+    for (Shape sh : {Shape::Random, Shape::Nines}) {
+      SCOPED_TRACE(testing::Message() << "L_B " << LB << " " << shape_name(sh));
+      const int sb = LB < TRUNC_CAP ? LB : TRUNC_CAP;
+      std::vector<TruncNum> B = trunc_record(make_limbs(rng, sb, 10000, sh), LB, TRUNC_CAP);
+      std::vector<TruncNum> by_mul = B, by_shift = B;
+      trunc_mul(R.data(), by_mul.data(), by_mul.data(), 262145, LB, 262145 + LB, scratch.data(), TRUNC_CAP);
+      trunc_shift(by_shift.data(), 262145, TRUNC_CAP);
+      ASSERT_EQ(trunc_len_get(by_shift.data()), trunc_len_get(by_mul.data()));
+      ASSERT_TRUE(by_shift == by_mul);
+    }
+  }
+}
+
 TEST(TruncPow10Double, TheSeriesDriverChain) {
   // 10^131072 = 10000^32768 as the exact stage leaves it for x = 10.
   std::vector<TruncNum> P(2 + TRUNC_CAP + 4, -1);
