@@ -22,9 +22,8 @@
 // Round-off check: each lane of a side-by-side pass keeps the largest squared
 // distance (x - round(x))^2 and whether every |x| was below 2^51 (ROUND_RANGE;
 // the compare is false for an infinity or a NaN).  No conversion to an
-// integer may see a value out of that range: the portable pass carries it as
-// 0 until the check stops the run, the wide tier checks the whole run before
-// it carries anything.  The redone places round the same values again and are
+// integer may see a value out of that range: each tier's pass carries it as
+// 0 until the check stops the run, which comes before the redo.  The redone places round the same values again and are
 // not checked twice.
 #pragma once
 #include <cmath>

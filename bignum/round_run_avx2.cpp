@@ -3,11 +3,11 @@
 // transform.cpp, run by them where cpu_tier() is CPU_TIER_AVX2.
 //
 // The frame is the portable runs' (bignum/round_run.h): the same stretches,
-// the same places left to the scalar steps, the same redo.  Three things
-// differ.  The round-off check is a pass of its own ahead of the carries
-// (round_run_check), over the places in their order, so that the carry pass
-// only ever sees values below 2^51 and does nothing but carry.  The chains
-// start from guesses, not from 0: a warm-up through the four places above each
+// the same places left to the scalar steps, the same redo, and the same
+// round-off check in the carry pass: a value whose |x| is not below 2^51 (an
+// infinity or a NaN included) is carried as 0, and the whole run is checked
+// before the redo and before any carry becomes an integer.  Two things
+// differ.  The chains start from guesses, not from 0: a warm-up through the four places above each
 // stretch, which in a whole run of the program reached the true carry every
 // time, so that the redo has nothing to do.  And the eight stretches are the
 // lanes of two registers of four doubles: four consecutive places of each
@@ -93,37 +93,6 @@ static inline void store_places(int16_t* const p[4], __m256 w01, __m256 w23) {
   _mm_storel_epi64((__m128i*)p[3], _mm_unpackhi_epi64(hi, hi));
 }
 
-// The round-off check of places lo .. hi, ahead of their carries: the largest
-// |x - round(x)| of x = w[p] * scale, or 1 if some |x| is not below 2^51
-// (also an infinity or a NaN), handed to transform_round_check.  Four places
-// a register in their own order, two registers of each maximum, the places
-// short of a multiple of eight by the scalar step's tracking.  The range is
-// kept as the largest upper 32 bits of |x| (a signed 32-bit maximum of the
-// bits, which takes no floating-point unit): |x| >= 2^51 exactly when they are
-// at least those of 2^51, 0x43200000, whose lower bits are zero; an infinity
-// or a NaN has them larger still.
-static void round_run_check(const double* w, double scale, int hi, int lo) {
-  const __m256d vscale = _mm256_set1_pd(scale), vsign = _mm256_set1_pd(-0.0);
-  __m256d e2max[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
-  __m256i top[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
-  int p = lo;
-  for (; p + 8 <= hi + 1; p += 8)
-    for (int k = 0; k < 2; ++k) {
-      const __m256d y = _mm256_mul_pd(_mm256_loadu_pd(w + p + 4 * k), vscale);
-      top[k] = _mm256_max_epi32(top[k], _mm256_castpd_si256(_mm256_andnot_pd(vsign, y)));
-      const __m256d e = _mm256_sub_pd(y, _mm256_round_pd(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
-      e2max[k] = _mm256_max_pd(e2max[k], _mm256_mul_pd(e, e));
-    }
-  alignas(32) double e2[4];
-  alignas(32) int32_t bits[8];
-  _mm256_store_pd(e2, _mm256_max_pd(e2max[0], e2max[1]));
-  _mm256_store_si256((__m256i*)bits, _mm256_max_epi32(top[0], top[1]));
-  double worst = 0;
-  for (int k = 0; k < 4; ++k) round_run_lane(e2[k], bits[2 * k + 1] < 0x43200000, &worst);
-  for (; p <= hi; ++p) transform_round_track(w[p] * scale, &worst);
-  transform_round_check(worst);
-}
-
 // Checked: rounded places (x + 0.5, round-off check), else exact columns.
 // acc: accumulator words added at their place, or null.  step and half are the
 // scalar steps, for a run of fewer than ROUND_MIN_RUN places and for the
@@ -132,13 +101,19 @@ template <bool Checked, int Base, typename Limb, typename Step, typename Half>
 static int64_t round_run_wide(const double* w, double scale, int64_t carry, const Limb* acc, Limb* out,
                                         int hi, int lo, Step step, Half half) {
   if (hi - lo + 1 < ROUND_MIN_RUN) return round_run_places<Checked>(w, scale, carry, out, hi, lo, step);
-  // From here on every value is below 2^51 in magnitude.
-  if (Checked) round_run_check(w, scale, hi, lo);
   int start[ROUND_CHAINS + 1];
   const int len = round_run_stretches(hi, lo, start);
 
   const __m256d vscale = _mm256_set1_pd(scale), vhalf = _mm256_set1_pd(0.5);
   const __m256d vinv = _mm256_set1_pd(Base == EXACT_BASE ? EXACT_BASE_INV : TRUNC_BASE_INV), vbase = _mm256_set1_pd((double)Base);
+  const __m256d vsign = _mm256_set1_pd(-0.0), vrange = _mm256_set1_pd(ROUND_RANGE);
+  // The check in the carry pass: x is carried as 0 where |x| is not below 2^51
+  // (an infinity or a NaN included: the compare is false), so that no lane
+  // ever holds a value an integer cannot; in_range keeps whether every x was.
+  const auto in_range_of = [vsign, vrange](__m256d x) {
+    return _mm256_cmp_pd(_mm256_andnot_pd(vsign, x), vrange, _CMP_LT_OQ);
+  };
+  __m256d e2max = _mm256_setzero_pd(), in_range = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   // The warm-up: each lane's chain first runs, from a carry of 0, through the
   // four places above its stretch (the last four of the stretch before, len >=
   // 4), storing nothing.  The carry it reaches is its guess of the carry into
@@ -160,7 +135,8 @@ static int64_t round_run_wide(const double* w, double scale, int64_t carry, cons
     if (acc != nullptr) load_acc(pa, a);
     for (int t = 3; t >= 0; --t) {
       __m256d y = _mm256_mul_pd(x[t], vscale);
-      if (Checked) y = _mm256_add_pd(y, vhalf);
+      // Checked in their own stretch's pass below; here only kept in range.
+      if (Checked) y = _mm256_add_pd(_mm256_and_pd(y, in_range_of(y)), vhalf);
       __m256d u = _mm256_add_pd(y, g);
       if (acc != nullptr) u = _mm256_add_pd(u, a[t]);
       g = _mm256_round_pd(_mm256_mul_pd(u, vinv), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
@@ -194,7 +170,14 @@ static int64_t round_run_wide(const double* w, double scale, int64_t carry, cons
         load_pair(pw, j, x);  // x[s]: place start - i - 3 + 2j + s of each stretch
         for (int s = 1; s >= 0; --s) {
           __m256d y = _mm256_mul_pd(x[s], vscale);
-          if (Checked) y = _mm256_add_pd(y, vhalf);
+          if (Checked) {
+            const __m256d ok = in_range_of(y);
+            y = _mm256_and_pd(y, ok);
+            in_range = _mm256_and_pd(in_range, ok);
+            const __m256d e = _mm256_sub_pd(y, _mm256_round_pd(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+            e2max = _mm256_max_pd(e2max, _mm256_mul_pd(e, e));
+            y = _mm256_add_pd(y, vhalf);
+          }
           __m256d u = _mm256_add_pd(y, c[h]);
           if (acc != nullptr) u = _mm256_add_pd(u, a[2 * j + s]);
           const __m256d q = _mm256_round_pd(_mm256_mul_pd(u, vinv), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
@@ -214,10 +197,17 @@ static int64_t round_run_wide(const double* w, double scale, int64_t carry, cons
     _mm256_store_pd(t, c[h]);
     for (int k = 0; k < 4; ++k) cs[4 * h + k] = (int64_t)t[k];
   }
-  // The places left are carried by the carry halves: they were checked above.
-  return round_run_finish<Checked, false>(
-      w, scale, cs, guess, out, start, len, i, 0.0,
-      [half](double x, int p, int64_t* cp, double*) { return half(Checked ? x + 0.5 : x, p, cp); }, half);
+  // The places left by the scalar steps, which check them too; the check of
+  // the whole run comes before the redo.
+  double worst = 0;
+  if (Checked) {
+    alignas(32) double e2[4];
+    alignas(32) int64_t ok[4];
+    _mm256_store_pd(e2, e2max);
+    _mm256_store_si256((__m256i*)ok, _mm256_castpd_si256(in_range));
+    for (int k = 0; k < 4; ++k) round_run_lane(e2[k], ok[k] != 0, &worst);
+  }
+  return round_run_finish<Checked>(w, scale, cs, guess, out, start, len, i, worst, step, half);
 }
 
 int64_t exact_round_run_avx2(const double* w, double scale, int64_t carry, int32_t* out, int hi, int lo) {
