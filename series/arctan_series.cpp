@@ -60,6 +60,17 @@ static_assert(EXACT_LIST_END <= NUMBER_AREA_BYTES);
 // The work areas' alignment: the size of a huge page on x86-64.
 static constexpr size_t HUGE_PAGE_BYTES = (size_t)2 << 20;
 
+// Level 1 runs in 128-bit integers (exact_level_merge_small): the leaves and R
+// = x^4 are below 10^15, and the merged numerators R a_L b_R + a_R b_L below
+// 2^128, here bounded for x up to the largest admitted, 515, and up to 2^18 pair terms.
+static constexpr unsigned __int128 LEAF_X_MAX = 515, LEAF_D_MAX = 1 << 18;
+static constexpr unsigned __int128 LEAF_A_MAX = (4 * LEAF_D_MAX + 3) * LEAF_X_MAX * LEAF_X_MAX;
+static constexpr unsigned __int128 LEAF_B_MAX = 16 * LEAF_D_MAX * LEAF_D_MAX + 16 * LEAF_D_MAX + 3;
+static_assert(LEAF_X_MAX * LEAF_X_MAX * LEAF_X_MAX * LEAF_X_MAX < 1000000000000000ull &&
+              LEAF_A_MAX < 1000000000000000ull && LEAF_B_MAX < 1000000000000000ull);
+static_assert((LEAF_X_MAX * LEAF_X_MAX * LEAF_X_MAX * LEAF_X_MAX + 1) * LEAF_A_MAX * LEAF_B_MAX <
+              ~(unsigned __int128)0 / 1000);
+
 // Single-term counts are a multiple of 32, so the pair-term count d is a
 // multiple of 16: levels 1-4 never have a short node and their divisions are exact.
 static constexpr int TERM_MULTIPLE = 32;
@@ -115,11 +126,15 @@ static int exact_stage(char* area, bool pow10, int k, ExactNum* end, double* scr
     else
       exact_square(R, R, R[0], 2 * R[0], scratch);
     ExactNum* const out = exact_next(R);
-    if (pow10)
+    if (level == 1) {
+      // The leaves in machine integers, divided by the first divisor in the same pass.
+      end = exact_level_merge_small(out, R, in, k, LEVEL_DIVISORS[0]);
+    } else if (pow10) {
       end = exact_level_merge_pow10(out, R, in, k, scratch);
-    else
+    } else {
       end = exact_level_merge(out, R, in, k, scratch);
-    if (level <= 4) {
+    }
+    if (level >= 2 && level <= 4) {
       assert(k % 2 == 0);  // every node is divided
       end = divide_pairs_small(out, out, k, LEVEL_DIVISORS[level - 1]);
       if (level == 4) end = divide_pairs_small(out, out, k, LEVEL4_SECOND_DIVISOR);

@@ -55,6 +55,11 @@ ExactNum* exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in
 // The same for R a power of ten (products by R are digit shifts).
 ExactNum* exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* in, int count,
                                   double* scratch);
+// exact_level_merge and then divide_pairs_small(out, out, count, divisor) in one
+// pass of 128-bit integer arithmetic, for R and every input record of at most
+// three limbs (the leaves) and every merged T and B below 2^128; divisor odd (1:
+// none).  The same records; the same placement rule.  Returns the end of the list.
+ExactNum* exact_level_merge_small(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, int divisor);
 // X := X + Y aligned at the low end, n = X's length word >= t = Y's; X may grow by
 // one limb, into the word after its last limb.
 void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t);
