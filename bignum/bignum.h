@@ -47,6 +47,10 @@ constexpr int TRUNC_BASE = 10000;             // TruncNum limbs 0 .. TRUNC_MAX_L
 constexpr int TRUNC_MAX_LIMB = TRUNC_BASE - 1;
 constexpr double TRUNC_BASE_INV = 0.0001;     // the double nearest 1/10000, above it
 
+// The longest shorter factor of an exact product (exact_mul, exact_square) that
+// is exact whatever its limbs: 2^14 - 1, products at N <= 2^15.
+constexpr int EXACT_ANY_LIMBS = 16383;
+
 // Leading limbs kept by a TruncNum: 2^18 - 1 (a product of two such fits one 2^19 transform).
 constexpr int TRUNC_CAP = 0x3ffff;
 // Number area of one evaluation, in bytes.
@@ -69,26 +73,12 @@ void trunc_len_set(TruncNum* rec, int32_t len);  // writes L as two units, low h
 // ---- Exact multiplication (base 100000) ----
 
 // dst := a * b.  dst has room for la + lb + 1 words; dst may be a or b.
-// Schoolbook columns for la + lb < 150, else transforms (one of each factor, or
-// the longer one in blocks against the shorter one's).  The shorter factor's s
-// limbs fix the transform length N, the smallest power of two >= 2s + 1, and
-// with the size of the limbs the round-off; the check stops with "error05\n"
-// where a scaled value lies more than 0.25 from an integer.  Measured limits
-// (distance from the integer and from GMP's exact value, both transform tiers):
-// - any limbs: exact and passing the check while s <= 32767 (N <= 2^16), at
-//   0.25 at most (all-99999 k x k for every k to 32767, 1500 all-99999 and 300
-//   random [90000, 99999] shapes at N = 2^16).  Past it all-99999 k x k stops
-//   from k = 33536 (35136 on the portable tier) but not for every k (40000
-//   passes on both), and rounds wrong from k = 60352 (62528); random
-//   [90000, 99999] limbs at 65535 x 65535 stop in 10 of 10;
-// - random limbs (uniform 0 ... 99999, as the series' numbers are): exact and
-//   passing while s <= 131071 (N <= 2^18), at 0.25 at most in over 300
-//   products at s = 131071 (0.125 to s = 65535, 0.1875 at 95287 x 96102).
-//   From s = 131072 (N = 2^19) some stop (160000 x 160000: 3 of 20; 262143 x
-//   131072: 3 of 20) and 262143 x 262143 rounds wrong in 19 of 20 (9 portable).
-// Every product seen to round wrong was stopped by the check, but past these
-// limits the check is the only guard.  The program's largest exact product is
-// 95287 x 96102 limbs, whose values come within 0.125 of an integer at most.
+// Limit: exact for any limbs while the shorter factor has at most
+// EXACT_ANY_LIMBS limbs (transform length N <= 2^15; a search for the worst
+// operands reached 0.125 from an integer on every tier, tests/bignum/margin_test.cpp
+// keeps them).  Past it the round-off check ("error05\n" above 0.25) is the only
+// guard and no bound is claimed; the series' products (to 95287 x 96102 random-like
+// limbs) stay at 0.125, which the whole-run test checks.
 void exact_mul(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 // ---- A factor's spectrum shared by exact products (all transformed at length N) ----
 //
@@ -143,9 +133,7 @@ void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, Exact
 // after them carried); length word 2 * src's (minus one if the top place is
 // zero, the record then moved up one place).  dst may be src.  Uses the scratch's
 // first N + 4 + a doubles (N the transform length of 2a + 1).
-// Limits as exact_mul's with s = a (measured on both tiers): all-99999 squares
-// round at 0.22 at most for a <= 32767 and stop from a = 33536 (35136 portable);
-// random ones at 0.25 at most for a = 131071.
+// Limit: a <= EXACT_ANY_LIMBS, as for exact_mul (worst found 0.125).
 void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* scratch);
 
 // ---- Truncated multiplication (base 10000) ----
@@ -158,6 +146,8 @@ void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* 
 // makes the leading place 1 (exact product 0001 0000 ... with L_A + L_B), the result
 // is 9999 ... 9999 with L_A + L_B - 1: a length word one below the exact product's,
 // for a value one unit of its last limb below the exact leading places.  dst may be a or b.
+// Limit: any limbs up to la, lb = TRUNC_CAP (N = 2^19; worst found by search
+// 0.0234 from an integer on every tier, kept in tests/bignum/margin_test.cpp).
 void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch, int cap);
 // One transform of each factor, la >= lb, lc <= la + lb, 2 la + 1 <= 2^19; 4 guard
 // places and a tail limb, the carry from places beyond them lost (the length word
@@ -183,7 +173,8 @@ void trunc_mul_by_kept(const TruncNum* a, const TruncNum* b, TruncNum* dst, int 
 
 // dst := leading count limbs of (first a limbs of src)^2, exactly (every place
 // after them carried); L = 2 L_src, minus one when src's leading limb < 100.
-// dst may be src.  Uses the scratch's first N + 4 + a / 2 doubles.
+// dst may be src.  Uses the scratch's first N + 4 + a / 2 doubles.  Limit: any
+// limbs up to a = TRUNC_CAP, as for trunc_mul (worst found 0.0234).
 void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, double* scratch);
 
 // ---- Reciprocal and small-factor scaling ----
