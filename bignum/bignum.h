@@ -20,7 +20,7 @@
 // - FFT scratch: FFT_SCRATCH_DOUBLES doubles.  For a transform of N points:
 //   [0, N) work area, [N, N+4) pad, [N+4, 2N+4) operand area, [2N+4, 2N+8) pad,
 //   from 2N+8 the accumulator of the blocked products and their block sums;
-//   a caller may keep spectra above what a product uses (exact_mul_scratch_doubles).
+//   a caller may keep spectra above what a product uses (exact_mul_plan).
 // - Storage is reused across types (int32 records rewritten as int16 ones in
 //   place, scratch doubles as integer words): the layer is built without
 //   type-based alias analysis (-fno-strict-aliasing), as is the series layer.
@@ -72,6 +72,25 @@ void trunc_len_set(TruncNum* rec, int32_t len);  // writes L as two units, low h
 
 // ---- Exact multiplication (base 100000) ----
 
+// ---- A product's plan ----
+//
+// How exact_mul forms a * b for factors of la and lb limbs, worked out in one
+// place that every product and the merges ask: schoolbook columns for la + lb
+// < 150; else the shorter factor's s limbs fix the transform length N, the
+// smallest power of two >= 2s + 1, and a longer factor past N/2 - 1 limbs goes
+// in blocks of N/2 - 1 against the shorter one's spectrum (on equal lengths b
+// counts as the longer).  At N the scratch holds the work area from 0, the
+// operand area (a spectrum a product may leave) from N + 4 and the blocked
+// product's accumulator from 2N + 8.
+struct ExactPlan {
+  int N;        // transform length; 0 for the columns
+  int blocks;   // blocks of the longer factor: 1 for one transform of each, 0 for the columns
+  int kept_N;   // N where b is transformed by itself, its spectrum then reusable; else 0
+  int doubles;  // the scratch's doubles the product uses, from its start
+  int operand;  // where the operand area starts: N + 4
+};
+ExactPlan exact_mul_plan(int la, int lb);
+
 // dst := a * b.  dst has room for la + lb + 1 words; dst may be a or b.
 // Limit: exact for any limbs while the shorter factor has at most
 // EXACT_ANY_LIMBS limbs (transform length N <= 2^15; a search for the worst
@@ -89,26 +108,20 @@ void exact_mul(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scra
 // of the scratch by any other operation.  Every product of this section gives
 // exact_mul's limbs, through the same doubles.
 
-// The length N at which exact_mul forms a * b (la, lb limbs) with b transformed
-// once by itself (one transform of each, or a in blocks against b); 0 where it
-// does not (schoolbook columns, or b the longer factor taken in blocks).
-int exact_mul_kept_length(int la, int lb);
-// dst := a * b as exact_mul, for exact_mul_kept_length(la, lb) > 0; b's spectrum
+// dst := a * b as exact_mul, for exact_mul_plan(la, lb).kept_N > 0; b's spectrum
 // left in the operand area.  dst has room for la + lb + 1 words; dst may be a or b.
 void exact_mul_keep(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 // dst := a * b with b's spectrum at length N left by exact_mul_keep and the
 // scratch untouched since; b is the record given to exact_mul_keep as it was
 // then (its length word is read, its limbs are not).  Requires
-// exact_mul_kept_length(la, lb) == N.  dst has room for la + lb + 1 words, apart
+// exact_mul_plan(la, lb).kept_N == N.  dst has room for la + lb + 1 words, apart
 // from b; dst may be a.  The spectrum stays valid for a further call.
 void exact_mul_by_kept(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N);
 //
 // A spectrum kept elsewhere: above the doubles of the scratch a product uses,
-// which exact_mul_scratch_doubles gives, it outlasts that product.
+// exact_mul_plan(la, lb).doubles (for factors of la, lb limbs at most), it
+// outlasts that product.
 
-// The doubles of the FFT scratch, from its start, that exact_mul(a, b) and the
-// products of this section use for factors of la, lb limbs (at most).
-int exact_mul_scratch_doubles(int la, int lb);
 // The spectra exact_mul forms of a factor of la limbs at length N: one for a
 // factor in one transform (la <= N/2 - 1), else one per block of N/2 - 1 limbs.
 int exact_block_count(int la, int N);
@@ -116,15 +129,15 @@ int exact_block_count(int la, int N);
 // counted from a's tail (one block: all of a), placed and transformed as the
 // products transform them; block j at spectra + j (N + 4), its last 4 doubles zero.
 void exact_spectra(const ExactNum* a, double* spectra, int N);
-// dst := a * b from b's spectrum at N = exact_mul_kept_length(la, lb), b
+// dst := a * b from b's spectrum at N = exact_mul_plan(la, lb).kept_N, b
 // of lb limbs.  The spectrum is the operand area (scratch + N + 4) or lies apart from the
-// first exact_mul_scratch_doubles(la, lb) doubles of the scratch; it is left as
+// first exact_mul_plan(la, lb).doubles doubles of the scratch; it is left as
 // it is.  dst has room for la + lb + 1 words; dst may be a.
 void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spectrum, ExactNum* dst, double* scratch,
                            int N);
 // dst := a * b from a's spectra sa (exact_spectra) and b's spectrum sb at
-// N = exact_mul_kept_length(la, lb); no limb is read.  sa lies apart from the
-// first exact_mul_scratch_doubles(la, lb) doubles of the scratch, sb so too or
+// N = exact_mul_plan(la, lb).kept_N; no limb is read.  sa lies apart from the
+// first exact_mul_plan(la, lb).doubles doubles of the scratch, sb so too or
 // is its operand area; both are left as they are.  dst has room for la + lb + 1 words.
 void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, ExactNum* dst, double* scratch,
                        int N);
@@ -137,6 +150,19 @@ void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, Exact
 void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* scratch);
 
 // ---- Truncated multiplication (base 10000) ----
+
+// trunc_mul's plan for la, lb, lc and the cap, as exact_mul_plan: the counts
+// after capping (lc >= cap: lc := cap, la and lb at most cap), then the shorter
+// count's transform length and the longer one's blocks (on equal counts b
+// counts as the longer); the same scratch layout.
+struct TruncPlan {
+  int la, lb, lc;  // the counts after capping
+  int N;           // transform length
+  int blocks;      // blocks of the longer factor: 1 for one transform of each
+  int kept_N;      // N where b is transformed by itself, its spectrum then reusable; else 0
+  int operand;     // where the operand area starts: N + 4
+};
+TruncPlan trunc_mul_plan(int la, int lb, int lc, int cap);
 
 // dst := leading lc limbs of A * B from la, lb leading limbs; capped to cap when lc >= cap.
 // Length word L_A + L_B when the computed leading place is non-zero, else L_A + L_B - 1
@@ -156,17 +182,14 @@ void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int 
 void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch);
 // ---- A factor's spectrum shared by two truncated products (as for the exact ones) ----
 
-// The length N at which trunc_mul(a, b, dst, la, lb, lc, ., cap) transforms b's
-// used limbs once by itself; 0 where b goes in blocks.
-int trunc_mul_kept_length(int la, int lb, int lc, int cap);
-// dst := trunc_mul(a, b, dst, la, lb, lc, scratch, cap), for trunc_mul_kept_length(la,
-// lb, lc, cap) > 0; b's spectrum left in the operand area.  dst may be a or b.
+// dst := trunc_mul(a, b, dst, la, lb, lc, scratch, cap), for trunc_mul_plan(la,
+// lb, lc, cap).kept_N > 0; b's spectrum left in the operand area.  dst may be a or b.
 void trunc_mul_keep(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
                     double* scratch, int cap);
 // dst := trunc_mul(a, b, dst, la, lb, lc, scratch, cap) with b's spectrum at length N
 // left by trunc_mul_keep and the scratch untouched since; b is the record given to
 // trunc_mul_keep as it was then (its length word is read, its limbs are not).
-// Requires trunc_mul_kept_length(la, lb, lc, cap) == N and lb capped as it was for
+// Requires trunc_mul_plan(la, lb, lc, cap).kept_N == N and lb capped as it was for
 // trunc_mul_keep.  dst apart from b; dst may be a.  The spectrum stays valid.
 void trunc_mul_by_kept(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
                        double* scratch, int cap, int N);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Truncated products of TruncNums: dispatch and the one-transform product.
+// Truncated products of TruncNums: the plan, the dispatch and the one-transform
+// product (the blocked one in bignum/trunc_mul_blocked.cpp; the products that
+// share a spectrum, bignum/trunc_mul_kept.cpp, sit above both).
 //
 // Only the leading la, lb limbs of the factors take part and only the leading
 // lc limbs of the product are kept.  Product places lc+1 ... lc+4 are guard
@@ -14,30 +16,36 @@
 #include "bignum/transform.h"
 #include "fft/real_conv.h"
 
-void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch,
-               int cap) {
+TruncPlan trunc_mul_plan(int la, int lb, int lc, int cap) {
   if (lc >= cap) {
     lc = cap;
     if (la > cap) la = cap;
     if (lb > cap) lb = cap;
   }
-  assert(la >= 1 && lb >= 1 && lc >= 1 && lc <= la + lb);
-  assert(same_or_separate(dst, sizeof(TruncNum) * (lc + 2), a, sizeof(TruncNum) * (la + 2)) &&
-         same_or_separate(dst, sizeof(TruncNum) * (lc + 2), b, sizeof(TruncNum) * (lb + 2)));
-  const TruncNum* lng = b;
-  const TruncNum* sht = a;
-  int nl = lb, ns = la;
-  if (la > lb) {
-    lng = a;
-    sht = b;
-    nl = la;
-    ns = lb;
-  }
-  const int N = transform_length(2 * ns + 1);
-  if (nl > N / 2 - 1)
-    trunc_mul_fft_blocked(lng, sht, dst, nl, ns, lc, scratch, N);
+  assert(la >= 1 && lb >= 1);
+  const int s = la < lb ? la : lb, l = la < lb ? lb : la;
+  const int N = transform_length(2 * s + 1);
+  const int m = N / 2 - 1;
+  const int blocks = l <= m ? 1 : (l + m - 1) / m;
+  // In blocks b must be the shorter factor to be transformed by itself.
+  return {la, lb, lc, N, blocks, blocks > 1 && lb == l ? 0 : N, N + 4};
+}
+
+void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch,
+               int cap) {
+  const TruncPlan p = trunc_mul_plan(la, lb, lc, cap);
+  assert(p.lc >= 1 && p.lc <= p.la + p.lb);
+  assert(same_or_separate(dst, sizeof(TruncNum) * (p.lc + 2), a, sizeof(TruncNum) * (p.la + 2)) &&
+         same_or_separate(dst, sizeof(TruncNum) * (p.lc + 2), b, sizeof(TruncNum) * (p.lb + 2)));
+  // The longer factor first (b on equal counts), with its count.
+  const bool a_longer = p.la > p.lb;
+  const TruncNum* lng = a_longer ? a : b;
+  const TruncNum* sht = a_longer ? b : a;
+  const int nl = a_longer ? p.la : p.lb, ns = a_longer ? p.lb : p.la;
+  if (p.blocks > 1)
+    trunc_mul_fft_blocked(lng, sht, dst, nl, ns, p.lc, scratch, p.N);
   else
-    trunc_mul_fft(lng, sht, dst, nl, ns, lc, scratch);
+    trunc_mul_fft(lng, sht, dst, nl, ns, p.lc, scratch);
 }
 
 // ---- one transform of each factor ----

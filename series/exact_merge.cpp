@@ -29,7 +29,7 @@
 // blocks against B_R's spectrum, R's spectra at that length N (one, or one per
 // block) are formed once, kept at the top of the scratch and serve the pairs
 // after at the same N; *held is that N (0: none kept).  A product that uses
-// the scratch up to them (exact_mul_scratch_doubles) drops them first.  The
+// the scratch up to them (exact_mul_plan(...).doubles) drops them first.  The
 // products go through exact_mul's doubles.
 
 // The doubles R's spectra at length N take at the top of the scratch.
@@ -39,14 +39,14 @@ static inline int exact_power_doubles(const ExactNum* R, int N) {
 
 // *held := 0 when a product of la and lb limbs would reach R's kept spectra.
 static inline void exact_guard_held(int* held, const ExactNum* R, int la, int lb) {
-  if (*held != 0 && exact_mul_scratch_doubles(la, lb) > FFT_SCRATCH_DOUBLES - exact_power_doubles(R, *held))
+  if (*held != 0 && exact_mul_plan(la, lb).doubles > FFT_SCRATCH_DOUBLES - exact_power_doubles(R, *held))
     *held = 0;
 }
 
 // The transform length of R X (0: the columns).
 static inline int exact_power_length(const ExactNum* R, const ExactNum* X) {
-  const int NR = exact_mul_kept_length(X[0], R[0]);
-  return NR != 0 ? NR : exact_mul_kept_length(R[0], X[0]);
+  const int NR = exact_mul_plan(X[0], R[0]).kept_N;
+  return NR != 0 ? NR : exact_mul_plan(R[0], X[0]).kept_N;
 }
 
 // dst := R X from R's kept spectra where the product leaves the top of the
@@ -58,13 +58,13 @@ static inline int exact_power_length(const ExactNum* R, const ExactNum* X) {
 // exact_mul, apart from R.
 static void exact_mul_by_power(const ExactNum* R, const ExactNum* X, ExactNum* dst, double* scratch,
                                int* held, double* xs) {
-  const int NR = exact_mul_kept_length(X[0], R[0]);  // R by itself at NR
+  const int NR = exact_mul_plan(X[0], R[0]).kept_N;  // R by itself at NR
   const int N = exact_power_length(R, X);
   const int size = N != 0 ? exact_power_doubles(R, N) : 0;
-  assert(xs == nullptr || (exact_mul_kept_length(R[0], X[0]) == N && N != 0 &&
+  assert(xs == nullptr || (exact_mul_plan(R[0], X[0]).kept_N == N && N != 0 &&
                            xs + N + 4 <= scratch + FFT_SCRATCH_DOUBLES - size &&
-                           xs >= scratch + exact_mul_scratch_doubles(R[0], X[0])));
-  if (N != 0 && exact_mul_scratch_doubles(X[0], R[0]) <= FFT_SCRATCH_DOUBLES - size) {
+                           xs >= scratch + exact_mul_plan(R[0], X[0]).doubles));
+  if (N != 0 && exact_mul_plan(X[0], R[0]).doubles <= FFT_SCRATCH_DOUBLES - size) {
     double* const spectra = scratch + FFT_SCRATCH_DOUBLES - size;
     if (*held != N) {
       exact_spectra(R, spectra, N);
@@ -79,8 +79,9 @@ static void exact_mul_by_power(const ExactNum* R, const ExactNum* X, ExactNum* d
     } else if (NR != 0) {
       exact_mul_by_spectrum(X, R[0], spectra, dst, scratch, N);
     } else {
-      exact_spectra(X, scratch + N + 4, N);
-      exact_mul_spectra(spectra, R[0], scratch + N + 4, X[0], dst, scratch, N);
+      double* const operand = scratch + exact_mul_plan(R[0], X[0]).operand;
+      exact_spectra(X, operand, N);
+      exact_mul_spectra(spectra, R[0], operand, X[0], dst, scratch, N);
     }
   } else {
     exact_guard_held(held, R, R[0], X[0]);
@@ -103,8 +104,9 @@ static inline void exact_cap_check(const ExactNum* rec) {
 static ExactNum* exact_merge_finish(ExactNum* U, const ExactNum* BL, const ExactNum* TR, const ExactNum* BR,
                                     double* scratch, const double* brs) {
   ExactNum* V = exact_next(U);
-  const int N = exact_mul_kept_length(TR[0], BL[0]);
-  const bool shared = N != 0 && exact_mul_kept_length(BR[0], BL[0]) == N;
+  const ExactPlan pv = exact_mul_plan(TR[0], BL[0]);
+  const int N = pv.kept_N;
+  const bool shared = N != 0 && exact_mul_plan(BR[0], BL[0]).kept_N == N;
   assert(exact_room_before(V, TR, BL, BL));
   if (shared)
     exact_mul_keep(TR, BL, V, scratch);
@@ -114,9 +116,9 @@ static ExactNum* exact_merge_finish(ExactNum* U, const ExactNum* BL, const Exact
   ExactNum* W = exact_next(U);
   assert(exact_room_before(W, BL, BR, BL));
   if (brs != nullptr && shared)
-    exact_mul_spectra(brs, BR[0], scratch + N + 4, BL[0], W, scratch, N);
+    exact_mul_spectra(brs, BR[0], scratch + pv.operand, BL[0], W, scratch, N);
   else if (brs != nullptr)
-    exact_mul_by_spectrum(BL, BR[0], brs, W, scratch, exact_mul_kept_length(BL[0], BR[0]));
+    exact_mul_by_spectrum(BL, BR[0], brs, W, scratch, exact_mul_plan(BL[0], BR[0]).kept_N);
   else if (shared)
     exact_mul_by_kept(BR, BL, W, scratch, N);
   else
@@ -131,14 +133,14 @@ static ExactNum* exact_merge_finish(ExactNum* U, const ExactNum* BL, const Exact
 // below them, if no product of the pair reaches it; else null.
 static double* exact_br_spectrum(const ExactNum* R, const ExactNum* TL, const ExactNum* BL,
                                  const ExactNum* TR, const ExactNum* BR, double* scratch) {
-  const int N = exact_mul_kept_length(R[0], BR[0]);
-  if (N == 0 || exact_power_length(R, BR) != N || exact_mul_kept_length(BL[0], BR[0]) != N) return nullptr;
+  const int N = exact_mul_plan(R[0], BR[0]).kept_N;
+  if (N == 0 || exact_power_length(R, BR) != N || exact_mul_plan(BL[0], BR[0]).kept_N != N) return nullptr;
   const int below = FFT_SCRATCH_DOUBLES - exact_power_doubles(R, N) - (N + 4);
   // R B_R has R[0] + BR[0] limbs or one fewer.
   const int rb = R[0] + BR[0];
-  if (exact_mul_scratch_doubles(R[0], BR[0]) > below || exact_mul_scratch_doubles(rb, TL[0]) > below ||
-      exact_mul_scratch_doubles(rb - 1, TL[0]) > below || exact_mul_scratch_doubles(TR[0], BL[0]) > below ||
-      exact_mul_scratch_doubles(BL[0], BR[0]) > below)
+  if (exact_mul_plan(R[0], BR[0]).doubles > below || exact_mul_plan(rb, TL[0]).doubles > below ||
+      exact_mul_plan(rb - 1, TL[0]).doubles > below || exact_mul_plan(TR[0], BL[0]).doubles > below ||
+      exact_mul_plan(BL[0], BR[0]).doubles > below)
     return nullptr;
   return scratch + below;
 }
@@ -178,6 +180,8 @@ ExactNum* exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in
 
 ExactNum* exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* in, int count,
                                   double* scratch) {
+  // The series driver's counts for x = 10 are powers of two.
+  assert(count % 2 == 0);
   ExactNum* p = out;
   for (int i = 0; i < count / 2; i++) {
     const ExactNum* TL = in;
@@ -190,18 +194,6 @@ ExactNum* exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactN
     assert(exact_room_before(p, p, TL, TL));
     exact_mul(TL, p, p, scratch);
     p = exact_merge_finish(p, BL, TR, BR, scratch, nullptr);
-  }
-  if (count & 1) {
-    // Not met in the series driver (its counts for x = 10 are powers of two);
-    // the trailing-node rule with the shift in place of the product.
-    const ExactNum* B = exact_next(in);
-    assert(exact_room_before(p, R, in, in));
-    exact_mul_pow10(R, in, p);
-    exact_cap_check(p);
-    p = exact_next(p);
-    assert(p <= B);
-    memmove(p, B, (size_t)(B[0] + 1) * sizeof(ExactNum));
-    p = exact_next(p);
   }
   return p;
 }

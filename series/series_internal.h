@@ -52,7 +52,7 @@ int32_t trunc_list_size(const TruncNum* list, int count, int cap);
 // an input record not yet read; R T_L B_R >= T_R B_L in every pair.  Returns the
 // end of the output list; a record longer than TRUNC_CAP limbs: "error01\n", exit 1.
 ExactNum* exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, double* scratch);
-// The same for R a power of ten (products by R are digit shifts).
+// The same for R a power of ten (products by R are digit shifts) and count even.
 ExactNum* exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* in, int count,
                                   double* scratch);
 // exact_level_merge and then divide_pairs_small(out, out, count, divisor) in one
@@ -85,7 +85,7 @@ void exact_to_trunc(TruncNum* out, const ExactNum* in, int count);
 // Writes ceil(count/2) merged nodes from out, every product capped at cap limbs;
 // the same placement rule and trailing-node rule as the exact merge.
 void trunc_level_merge(TruncNum* out, const TruncNum* R, const TruncNum* in, int count, int cap, double* scratch);
-// The same for R a power of 10000 (products by R are length changes).
+// The same for R a power of 10000 (products by R are length changes) and count even.
 void trunc_level_merge_pow10(TruncNum* out, const TruncNum* R, const TruncNum* in, int count, int cap,
                              double* scratch);
 // X := X + Y aligned by magnitude, LY <= LX; Y's limbs below X's last stored limb

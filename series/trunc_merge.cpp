@@ -38,8 +38,8 @@ static TruncNum* trunc_merge_finish(TruncNum* U, const TruncNum* BL, const Trunc
                                     int cap, double* scratch) {
   TruncNum* V = trunc_next(U, cap);
   const int32_t LTR = trunc_len_get(TR), LBL = trunc_len_get(BL), LBR = trunc_len_get(BR);
-  const int N = trunc_mul_kept_length(LTR, LBL, LTR + LBL, cap);
-  const bool shared = N != 0 && trunc_mul_kept_length(LBR, LBL, LBR + LBL, cap) == N;
+  const int N = trunc_mul_plan(LTR, LBL, LTR + LBL, cap).kept_N;
+  const bool shared = N != 0 && trunc_mul_plan(LBR, LBL, LBR + LBL, cap).kept_N == N;
   assert(trunc_room_before(V, TR, BL, cap, BL));
   if (shared)
     trunc_mul_keep(TR, BL, V, LTR, LBL, LTR + LBL, scratch, cap);
@@ -84,6 +84,8 @@ void trunc_level_merge(TruncNum* out, const TruncNum* R, const TruncNum* in, int
 
 void trunc_level_merge_pow10(TruncNum* out, const TruncNum* R, const TruncNum* in, int count, int cap,
                              double* scratch) {
+  // The series driver's counts for x = 10 are even.
+  assert(count % 2 == 0);
   const int32_t LR = trunc_len_get(R);
   TruncNum* p = out;
   for (int i = 0; i < count / 2; i++) {
@@ -97,19 +99,6 @@ void trunc_level_merge_pow10(TruncNum* out, const TruncNum* R, const TruncNum* i
     trunc_mul_full(BR, TL, p, cap, scratch);
     trunc_shift(p, LR, cap);
     p = trunc_merge_finish(p, BL, TR, BR, cap, scratch);
-  }
-  if (count & 1) {
-    // Not met in the series driver (its counts for x = 10 are even); the
-    // trailing-node rule with the shift in place of the product by R.
-    const TruncNum* B = trunc_next(in, cap);
-    const int32_t sizeT = stored(trunc_len_get(in), cap) + 2;
-    const int32_t sizeB = stored(trunc_len_get(B), cap) + 2;
-    assert(p + stored(trunc_len_get(in) + LR - 1, cap) + 2 <= B);
-    memmove(p, in, (size_t)sizeT * sizeof(TruncNum));
-    trunc_shift(p, LR, cap);
-    p = trunc_next(p, cap);
-    assert(p <= B);
-    memmove(p, B, (size_t)sizeB * sizeof(TruncNum));
   }
 }
 

@@ -444,7 +444,7 @@ TEST(ExactMulKept, LengthIsExactMulsWhereTheKeptFactorIsTransformedByItself) {
       {10, 1000, 0},   {1023, 600, 2048}, {600, 1023, 2048}, {600, 1024, 0},    {131071, 131071, 1 << 18},
       {TRUNC_CAP, 131072, 1 << 19},       {131072, TRUNC_CAP, 1 << 19},         {TRUNC_CAP, 131071, 1 << 18},
   };
-  for (const auto& e : table) EXPECT_EQ(exact_mul_kept_length(e.la, e.lb), e.N) << "la " << e.la << " lb " << e.lb;
+  for (const auto& e : table) EXPECT_EQ(exact_mul_plan(e.la, e.lb).kept_N, e.N) << "la " << e.la << " lb " << e.lb;
 }
 
 struct KeptCase {
@@ -464,9 +464,9 @@ void run_kept_cases(const std::vector<KeptCase>& cases, uint64_t seed) {
     for (const KeptCase& c : cases) {
       SCOPED_TRACE(testing::Message() << "la " << c.la << " (" << shape_name(c.sa) << ") lb " << c.lb << " ("
                                       << shape_name(c.sb) << ") lc " << c.lc << " (" << shape_name(c.sc) << ")");
-      const int N = exact_mul_kept_length(c.la, c.lb);
+      const int N = exact_mul_plan(c.la, c.lb).kept_N;
       ASSERT_GT(N, 0);
-      ASSERT_EQ(exact_mul_kept_length(c.lc, c.lb), N);
+      ASSERT_EQ(exact_mul_plan(c.lc, c.lb).kept_N, N);
       const int room_a = c.la + c.lb, room_c = c.lc + c.lb;
       const std::vector<int32_t> a = exact_record(make_limbs(rng, c.la, 100000, c.sa), room_a);
       const std::vector<int32_t> b = exact_record(make_limbs(rng, c.lb, 100000, c.sb), c.lb);
@@ -537,7 +537,7 @@ TEST(ExactMulKept, AtTheEdgeOfTheStatedLimits) {
 // ---- A spectrum kept above the products ----
 
 TEST(ExactMulSpectrum, ScratchDoublesBoundWhatEachPathUses) {
-  // From exact_mul_scratch_doubles(la, lb) on, exact_mul, exact_mul_keep and
+  // From exact_mul_plan(la, lb).doubles on, exact_mul, exact_mul_keep and
   // exact_mul_by_kept leave the scratch alone, on each side of every dispatch
   // boundary; the bound is the table's (columns n + 1; one transform 2N + 8;
   // blocks 2N + 8 and the accumulator and block sums, n + 1 + s 32-bit words).
@@ -554,9 +554,9 @@ TEST(ExactMulSpectrum, ScratchDoublesBoundWhatEachPathUses) {
   std::mt19937_64 rng(seed);
   for (const auto& e : table) {
     SCOPED_TRACE(testing::Message() << "la " << e.la << " lb " << e.lb);
-    const int fp = exact_mul_scratch_doubles(e.la, e.lb);
+    const int fp = exact_mul_plan(e.la, e.lb).doubles;
     EXPECT_EQ(fp, e.doubles);
-    EXPECT_EQ(exact_mul_scratch_doubles(e.lb, e.la), fp);
+    EXPECT_EQ(exact_mul_plan(e.lb, e.la).doubles, fp);
     const std::vector<int32_t> a = exact_record(make_limbs(rng, e.la, 100000, Shape::Random), e.la);
     const std::vector<int32_t> b = exact_record(make_limbs(rng, e.lb, 100000, Shape::Random), e.lb);
     const size_t from = 8 * (size_t)fp, total = 8 * (size_t)FFT_SCRATCH_DOUBLES;
@@ -565,7 +565,7 @@ TEST(ExactMulSpectrum, ScratchDoublesBoundWhatEachPathUses) {
     exact_mul(a.data(), b.data(), dst.data(), scratch->data());
     ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
     EXPECT_TRUE(scratch_untouched(*scratch, from, total)) << "exact_mul";
-    const int N = exact_mul_kept_length(e.la, e.lb);
+    const int N = exact_mul_plan(e.la, e.lb).kept_N;
     if (N == 0) continue;
     scratch = &dirty_scratch();
     exact_mul_keep(a.data(), b.data(), dst.data(), scratch->data());
@@ -605,16 +605,16 @@ TEST(ExactMulSpectrum, AgainstASpectrumKeptAboveTheProducts) {
     for (const C& c : cases) {
       SCOPED_TRACE(testing::Message() << "la " << c.la << " lb " << c.lb << " lx " << c.lx << " lu " << c.lu
                                       << " lv " << c.lv);
-      const int N = exact_mul_kept_length(c.la, c.lb);
+      const int N = exact_mul_plan(c.la, c.lb).kept_N;
       ASSERT_GT(N, 0);
-      ASSERT_EQ(exact_mul_kept_length(c.lx, c.lb), N);
+      ASSERT_EQ(exact_mul_plan(c.lx, c.lb).kept_N, N);
       const std::vector<int32_t> a = exact_record(make_limbs(rng, c.la, 100000, Shape::Random), c.la + c.lb);
       const std::vector<int32_t> b = exact_record(make_limbs(rng, c.lb, 100000, Shape::Random), c.lb);
       const std::vector<int32_t> x = exact_record(make_limbs(rng, c.lx, 100000, Shape::Nines), c.lx);
       const std::vector<int32_t> u = exact_record(make_limbs(rng, c.lu, 100000, Shape::Random), c.lu);
       const std::vector<int32_t> v = exact_record(make_limbs(rng, c.lv, 100000, Shape::Random), c.lv);
-      const int at = std::max({exact_mul_scratch_doubles(c.la, c.lb), exact_mul_scratch_doubles(c.lx, c.lb),
-                               exact_mul_scratch_doubles(c.lu, c.lv)});
+      const int at = std::max({exact_mul_plan(c.la, c.lb).doubles, exact_mul_plan(c.lx, c.lb).doubles,
+                               exact_mul_plan(c.lu, c.lv).doubles});
       std::vector<double> outside(N + 4);
       for (double* spectrum : {dirty_scratch().data() + at, outside.data()}) {
         double* const scratch = dirty_scratch().data();
@@ -658,7 +658,7 @@ TEST(ExactMulSpectrum, BothSpectraKept) {
     std::mt19937_64 rng(seed);
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << "la " << c.la << " lb " << c.lb);
-      const int N = exact_mul_kept_length(c.la, c.lb);
+      const int N = exact_mul_plan(c.la, c.lb).kept_N;
       ASSERT_GT(N, 0);
       ASSERT_EQ(exact_block_count(c.la, N), c.blocks);
       ASSERT_EQ(exact_block_count(c.lb, N), 1);
@@ -672,8 +672,8 @@ TEST(ExactMulSpectrum, BothSpectraKept) {
         const int size = c.blocks * (N + 4);
         double* const sa = scratch + FFT_SCRATCH_DOUBLES - size;
         double* const sb = in_operand_area ? scratch + N + 4 : outside.data();
-        ASSERT_LE(exact_mul_scratch_doubles(c.la, c.lb), FFT_SCRATCH_DOUBLES - size);
-        ASSERT_LE(exact_mul_scratch_doubles(300, 300), FFT_SCRATCH_DOUBLES - size);
+        ASSERT_LE(exact_mul_plan(c.la, c.lb).doubles, FFT_SCRATCH_DOUBLES - size);
+        ASSERT_LE(exact_mul_plan(300, 300).doubles, FFT_SCRATCH_DOUBLES - size);
         exact_spectra(a.data(), sa, N);
         exact_spectra(b.data(), sb, N);
         const std::vector<double> formed_a(sa, sa + size), formed_b(sb, sb + N + 4);

@@ -330,7 +330,7 @@ TEST(TruncMulKept, LengthFollowsTheCappedCounts) {
       {100000, 200000, 300000, TRUNC_CAP, 0}, {473634, 303105, 776739, TRUNC_CAP, 1 << 19},
   };
   for (const auto& e : table)
-    EXPECT_EQ(trunc_mul_kept_length(e.la, e.lb, e.lc, e.cap), e.N) << "la " << e.la << " lb " << e.lb << " lc " << e.lc;
+    EXPECT_EQ(trunc_mul_plan(e.la, e.lb, e.lc, e.cap).kept_N, e.N) << "la " << e.la << " lb " << e.lb << " lc " << e.lc;
 }
 
 TEST(TruncMulKept, KeepAndByKeptGiveTruncMulsRecord) {
@@ -360,9 +360,9 @@ TEST(TruncMulKept, KeepAndByKeptGiveTruncMulsRecord) {
     for (const C& c : cases) {
       SCOPED_TRACE(testing::Message() << "La " << c.La << " Lb " << c.Lb << " Lc " << c.Lc << " cap " << c.cap << " "
                                       << shape_name(c.sh));
-      const int N = trunc_mul_kept_length(c.La, c.Lb, c.La + c.Lb, c.cap);
+      const int N = trunc_mul_plan(c.La, c.Lb, c.La + c.Lb, c.cap).kept_N;
       ASSERT_GT(N, 0);
-      ASSERT_EQ(trunc_mul_kept_length(c.Lc, c.Lb, c.Lc + c.Lb, c.cap), N);
+      ASSERT_EQ(trunc_mul_plan(c.Lc, c.Lb, c.Lc + c.Lb, c.cap).kept_N, N);
       const std::vector<int16_t> a = operand(rng, std::min(c.La, c.cap), c.La, c.sh);
       const std::vector<int16_t> b = operand(rng, std::min(c.Lb, c.cap), c.Lb, c.sh);
       const std::vector<int16_t> x = operand(rng, std::min(c.Lc, c.cap), c.Lc, Shape::Random);

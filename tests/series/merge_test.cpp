@@ -179,8 +179,8 @@ TEST(ExactLevelMerge, PairsWithAndWithoutASharedSpectrum) {
   std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
   Mpz R;
   for (const auto& e : table) {
-    const int N = exact_mul_kept_length(e.tr, e.bl);
-    ASSERT_EQ(N != 0 && exact_mul_kept_length(e.br, e.bl) == N, e.shared)
+    const int N = exact_mul_plan(e.tr, e.bl).kept_N;
+    ASSERT_EQ(N != 0 && exact_mul_plan(e.br, e.bl).kept_N == N, e.shared)
         << "T_L " << e.tl << " B_L " << e.bl << " T_R " << e.tr << " B_R " << e.br;
   }
   for (int kind : {0, 1, 3}) {
@@ -523,8 +523,8 @@ TEST(TruncLevelMerge, PairsWithAndWithoutASharedSpectrum) {
   std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
   Mpz R;
   for (const Row& e : table) {
-    const int N = trunc_mul_kept_length(e.tr, e.bl, e.tr + e.bl, e.cap);
-    ASSERT_EQ(N != 0 && trunc_mul_kept_length(e.br, e.bl, e.br + e.bl, e.cap) == N, e.shared)
+    const int N = trunc_mul_plan(e.tr, e.bl, e.tr + e.bl, e.cap).kept_N;
+    ASSERT_EQ(N != 0 && trunc_mul_plan(e.br, e.bl, e.br + e.bl, e.cap).kept_N == N, e.shared)
         << "T_L " << e.tl << " B_L " << e.bl << " T_R " << e.tr << " B_R " << e.br << " cap " << e.cap;
   }
   // The level merge of the given nodes at one cap, on every tier, against GMP.
