@@ -69,36 +69,11 @@ TEST(ExactAddShifted, RandomAgainstGmp) {
   mpz_clears(x, y, s, nullptr);
 }
 
-// The add pass on every path, inside exact_add_shifted, against GMP: lengths
+// The add pass on every tier, inside exact_add_shifted, against GMP: lengths
 // around the wide pass's groups of eight limbs and long ones, with
 // mpz_random_exact's shapes and with shared limbs whose sums are all 99999
 // but the last (a carry runs through every limb) or all 199998.
-int add_run_path = 0;  // 0 exact_add_shifted itself, 1 the portable pass, 2 the entry on the best tier
-void add_shifted_by(ExactNum* X, const ExactNum* Y, int n, int t) {
-  const int o = n - t;
-  int carry = 0;
-  if (add_run_path == 1) carry = exact_add_run_portable(X, Y, n, o);
-  if (add_run_path == 2) {
-    run_tier(cpu_tier_best());
-    carry = exact_add_run(X, Y, n, o);
-  }
-  // The ripple of exact_add_shifted above limb o + 1, written out again.
-  for (int j = o; carry; j--) {
-    if (j == 0) {
-      memmove(X + 2, X + 1, (size_t)n * sizeof(ExactNum));
-      X[1] = 1;
-      X[0] = n + 1;
-      return;
-    }
-    if (++X[j] == 100000)
-      X[j] = 0;
-    else
-      carry = 0;
-  }
-}
-
-TEST(ExactAddShifted, EveryPathOfTheAddPassAgainstGmp) {
-  const bool wide = cpu_tier_best() != CPU_TIER_PORTABLE;  // else path 2 is path 0
+TEST(ExactAddShifted, EveryTierAgainstGmp) {
   const unsigned seed = 777002;
   SCOPED_TRACE(seed);
   std::mt19937 rng(seed);
@@ -123,20 +98,18 @@ TEST(ExactAddShifted, EveryPathOfTheAddPassAgainstGmp) {
         mpz_add(s, x, y);
         std::vector<ExactNum> want(n + 3, -1);
         exact_from_mpz(want.data(), s);
-        for (add_run_path = 0; add_run_path < 3; add_run_path++) {
-          if (add_run_path == 2 && !wide) continue;
-          SCOPED_TRACE(add_run_path == 0 ? "dispatch" : add_run_path == 1 ? "portable" : "wide");
+        for (CpuTier tier : machine_tiers()) {
+          SCOPED_TRACE(cpu_tier_name(tier));
+          run_tier(tier);
           std::vector<ExactNum> X(n + 4, -1), Y(t + 1);
           exact_from_mpz(X.data(), x);
           exact_from_mpz(Y.data(), y);
-          if (add_run_path == 0)
-            exact_add_shifted(X.data(), Y.data(), n, t);
-          else
-            add_shifted_by(X.data(), Y.data(), n, t);
+          exact_add_shifted(X.data(), Y.data(), n, t);
           ASSERT_EQ(exact_limbs(X.data()), exact_limbs(want.data()));
           ASSERT_EQ(X[X[0] + 1], -1) << "guard after the sum";
         }
       }
+  run_tier(cpu_tier_best());
   mpz_clears(x, y, s, nullptr);
 }
 
