@@ -75,15 +75,17 @@ void transform_square_pointwise_avx2(double* work, int N);
 void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
                            double* scratch, int N);
 
-// dst := leading lc limbs of A * B with B's lb used limbs transformed at length N in
-// the operand area, len_b its length word: A's la limbs in one transform (la, lb
-// <= N/2 - 1), guard places as trunc_mul_fft; lc <= la + lb.  dst may be a.
-void trunc_mul_fft_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc,
-                         double* scratch, int N);
+// dst := leading lc limbs of A * B from the spectrum of B's lb used limbs at
+// length N (len_b B's length word), in the operand area or apart from the
+// scratch's first 2N + 8 doubles (left as it is): A's la limbs in one transform
+// (la, lb <= N/2 - 1), guard places as trunc_mul_fft; lc <= la + lb.  dst may be a.
+void trunc_mul_fft_against(const TruncNum* a, int32_t len_b, const double* spectrum, TruncNum* dst, int la,
+                           int lb, int lc, double* scratch, int N);
 // The same with A in blocks of N/2 - 1 limbs (N/2 - 1 >= lb), all places
-// carried then cut: the loop of trunc_mul_fft_blocked.
-void trunc_mul_blocks_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc,
-                            double* scratch, int N);
+// carried then cut (the loop of trunc_mul_fft_blocked); the spectrum apart from
+// its accumulator and block sums too.
+void trunc_mul_blocks_against(const TruncNum* a, int32_t len_b, const double* spectrum, TruncNum* dst, int la,
+                              int lb, int lc, double* scratch, int N);
 
 // ---- Newton step of the reciprocal ----
 

@@ -96,8 +96,8 @@ void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, 
   trunc_mul_fft_round(work, len, dst, la, lb, lc, N);
 }
 
-void trunc_mul_fft_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc,
-                         double* scratch, int N) {
+void trunc_mul_fft_against(const TruncNum* a, int32_t len_b, const double* spectrum, TruncNum* dst, int la,
+                           int lb, int lc, double* scratch, int N) {
   assert(la >= 1 && lb >= 1 && lc >= 1 && lc <= la + lb && la <= N / 2 - 1 && lb <= N / 2 - 1);
   assert(same_or_separate(dst, sizeof(TruncNum) * (lc + 2), a, sizeof(TruncNum) * (la + 2)));
   assert(2 * N + 8 <= FFT_SCRATCH_DOUBLES);
@@ -106,6 +106,6 @@ void trunc_mul_fft_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la
 
   transform_place16_upper(work, N, trunc_limbs_at(a) + 1, la);
   work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
-  real_conv_mul_spectrum_upper(N, work, scratch + N + 4);
+  real_conv_mul_spectrum_upper(N, work, spectrum);
   trunc_mul_fft_round(work, len, dst, la, lb, lc, N);
 }

@@ -7,7 +7,7 @@
 // the exact blocked product runs too (bignum/block_loop.h), then the leading
 // lc limbs are copied out: a truncation of the exact product of the used limbs.
 //
-// b's spectrum is formed here; the blocks run in trunc_mul_blocks_by_op
+// b's spectrum is formed here; the blocks run in trunc_mul_blocks_against
 // below, which the products that share a spectrum (bignum/trunc_mul_kept.cpp)
 // also call with a kept one.
 #include <cassert>
@@ -27,25 +27,24 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
   double* op = scratch + N + 4;
   transform_place16_upper(op, N, trunc_limbs_at(b) + 1, lb);
   real_dft_upper(N, op);
-  trunc_mul_blocks_by_op(a, trunc_len_get(b), dst, la, lb, lc, scratch, N);
+  trunc_mul_blocks_against(a, trunc_len_get(b), op, dst, la, lb, lc, scratch, N);
 }
 
-// ---- blocks of a against the spectrum in the operand area ----
+// ---- blocks of a against a spectrum ----
 //
 // The loop of trunc_mul_fft_blocked, with b already transformed.
 
-void trunc_mul_blocks_by_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc,
-                            double* scratch, int N) {
+void trunc_mul_blocks_against(const TruncNum* a, int32_t len_b, const double* spectrum, TruncNum* dst, int la,
+                              int lb, int lc, double* scratch, int N) {
   const int n = la + lb;
   assert(lb >= 1 && la >= 1 && lb <= N / 2 - 1 && lc >= 1 && lc <= n && (N & (N - 1)) == 0);
   assert((2 * N + 8) * sizeof(double) + (n + 1 + lb) * sizeof(int16_t) <=
          FFT_SCRATCH_DOUBLES * sizeof(double));
   const int32_t len = trunc_len_get(a) + len_b;
-  const double* op = scratch + N + 4;
   int16_t* acc = reinterpret_cast<int16_t*>(scratch + 2 * N + 8);
-  const auto form = [a, op, N](double* work, int rem, int blk) {
+  const auto form = [a, spectrum, N](double* work, int rem, int blk) {
     transform_place16_upper(work, N, trunc_limbs_at(a) + 1 + rem, blk);
-    real_conv_mul_spectrum_upper(N, work, op);
+    real_conv_mul_spectrum_upper(N, work, spectrum);
   };
   block_loop(la, lb, N, scratch, acc, acc + n + 1, form, trunc_round_run_acc, trunc_round_run);
 

@@ -17,10 +17,11 @@
 // A's la limbs against the spectrum of lb limbs in the operand area.
 static void trunc_mul_against_op(const TruncNum* a, int32_t len_b, TruncNum* dst, int la, int lb, int lc,
                                  double* scratch, int N) {
+  const double* spectrum = scratch + N + 4;
   if (la > N / 2 - 1)
-    trunc_mul_blocks_by_op(a, len_b, dst, la, lb, lc, scratch, N);
+    trunc_mul_blocks_against(a, len_b, spectrum, dst, la, lb, lc, scratch, N);
   else
-    trunc_mul_fft_by_op(a, len_b, dst, la, lb, lc, scratch, N);
+    trunc_mul_fft_against(a, len_b, spectrum, dst, la, lb, lc, scratch, N);
 }
 
 void trunc_mul_keep(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
