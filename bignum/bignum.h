@@ -91,13 +91,9 @@ struct ExactPlan {
 };
 ExactPlan exact_mul_plan(int la, int lb);
 
-// dst := a * b.  dst has room for la + lb + 1 words; dst may be a or b.
-// Limit: exact for any limbs while the shorter factor has at most
-// EXACT_ANY_LIMBS limbs (transform length N <= 2^15; a search for the worst
-// operands reached 0.125 from an integer on every tier, tests/bignum/margin_test.cpp
-// keeps them).  Past it the round-off check ("error05\n" above 0.25) is the only
-// guard and no bound is claimed; the series' products (to 95287 x 96102 random-like
-// limbs) stay at 0.125, which the whole-run test checks.
+// dst := a * b; dst has room for la + lb + 1 words and may be a or b.  Limit:
+// exact for any limbs while the shorter factor has at most EXACT_ANY_LIMBS limbs
+// (worst found 0.125 from an integer); past it only the round-off check guards.
 void exact_mul(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 // ---- A factor's spectrum shared by exact products (all transformed at length N) ----
 //
@@ -146,7 +142,7 @@ void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, Exact
 // after them carried); length word 2 * src's (minus one if the top place is
 // zero, the record then moved up one place).  dst may be src.  Uses the scratch's
 // first N + 4 + a doubles (N the transform length of 2a + 1).
-// Limit: a <= EXACT_ANY_LIMBS, as for exact_mul (worst found 0.125).
+// Limit: a <= EXACT_ANY_LIMBS, as for exact_mul.
 void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* scratch);
 
 // ---- Truncated multiplication (base 10000) ----
@@ -164,16 +160,11 @@ struct TruncPlan {
 };
 TruncPlan trunc_mul_plan(int la, int lb, int lc, int cap);
 
-// dst := leading lc limbs of A * B from la, lb leading limbs; capped to cap when lc >= cap.
-// Length word L_A + L_B when the computed leading place is non-zero, else L_A + L_B - 1
-// and the limbs moved up one place.  The limbs are the exact product's leading ones
-// when lc = la + lb or the longer factor goes in blocks; otherwise (trunc_mul_fft)
-// they can be one unit of limb lc below, and when that lost unit is the carry that
-// makes the leading place 1 (exact product 0001 0000 ... with L_A + L_B), the result
-// is 9999 ... 9999 with L_A + L_B - 1: a length word one below the exact product's,
-// for a value one unit of its last limb below the exact leading places.  dst may be a or b.
-// Limit: any limbs up to la, lb = TRUNC_CAP (N = 2^19; worst found by search
-// 0.0234 from an integer on every tier, kept in tests/bignum/margin_test.cpp).
+// dst := leading lc limbs of A * B from la, lb leading limbs (capped as trunc_mul_plan
+// says); L = L_A + L_B, or one less with the limbs moved up for a zero leading place.
+// Exact when lc = la + lb or in blocks, else up to one unit of limb lc below (so
+// 1 0000 ... can come out as 9999 ... with L one less).  dst may be a or b.
+// Limit: any limbs up to the cap (worst found 0.0234 at N = 2^19).
 void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch, int cap);
 // One transform of each factor, la >= lb, lc <= la + lb, 2 la + 1 <= 2^19; 4 guard
 // places and a tail limb, the carry from places beyond them lost (the length word
@@ -197,7 +188,7 @@ void trunc_mul_by_kept(const TruncNum* a, const TruncNum* b, TruncNum* dst, int 
 // dst := leading count limbs of (first a limbs of src)^2, exactly (every place
 // after them carried); L = 2 L_src, minus one when src's leading limb < 100.
 // dst may be src.  Uses the scratch's first N + 4 + a / 2 doubles.  Limit: any
-// limbs up to a = TRUNC_CAP, as for trunc_mul (worst found 0.0234).
+// limbs up to a = TRUNC_CAP, as for trunc_mul.
 void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, double* scratch);
 
 // ---- Reciprocal and small-factor scaling ----
