@@ -62,90 +62,73 @@ constexpr double kSin31_128 = 0.6895405447370669;   // sin(31 pi/128)
 // Plain stage of 256 doubles (conj: of the conjugated block): w = e^{i pi/64}.
 template <class V, bool conj>
 static inline void leaf_stage_plain256_body(double* x) {
-  leaf_plain_pair<V, conj>(x + 0, 64, C2{1, 0}, C2{1, 0}, C2{kCos64, kSin64}, C2{kCos3_64, kSin3_64});
-  leaf_plain_pair<V, conj>(x + 4, 64, C2{kCos32, kSin32}, C2{kCos3_32, kSin3_32}, C2{kCos3_64, kSin3_64},
-                           C2{kCos9_64, kSin9_64});
-  leaf_plain_pair<V, conj>(x + 8, 64, C2{kCos16, kSin16}, C2{kCos3_16, kSin3_16}, C2{kCos5_64, kSin5_64},
-                           C2{kCos15_64, kSin15_64});
-  leaf_plain_pair<V, conj>(x + 12, 64, C2{kCos3_32, kSin3_32}, C2{kSin7_32, kCos7_32}, C2{kCos7_64, kSin7_64},
-                           C2{kSin11_64, kCos11_64});
-  leaf_plain_pair<V, conj>(x + 16, 64, C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kCos9_64, kSin9_64},
-                           C2{kSin5_64, kCos5_64});
-  leaf_plain_pair<V, conj>(x + 20, 64, C2{kCos5_32, kSin5_32}, C2{kSin32, kCos32}, C2{kCos11_64, kSin11_64},
-                           C2{-kSin64, kCos64});
-  leaf_plain_pair<V, conj>(x + 24, 64, C2{kCos3_16, kSin3_16}, C2{-kSin16, kCos16}, C2{kCos13_64, kSin13_64},
-                           C2{-kSin7_64, kCos7_64});
-  leaf_plain_pair<V, conj>(x + 28, 64, C2{kCos7_32, kSin7_32}, C2{-kSin5_32, kCos5_32},
-                           C2{kCos15_64, kSin15_64}, C2{-kSin13_64, kCos13_64});
-  leaf_plain_pair<V, conj>(x + 32, 64, C2{kSqrtHalf, kSqrtHalf}, C2{-kSqrtHalf, kSqrtHalf},
-                           C2{kSin15_64, kCos15_64}, C2{-kCos13_64, kSin13_64});
-  leaf_plain_pair<V, conj>(x + 36, 64, C2{kSin7_32, kCos7_32}, C2{-kCos5_32, kSin5_32},
-                           C2{kSin13_64, kCos13_64}, C2{-kCos7_64, kSin7_64});
-  leaf_plain_pair<V, conj>(x + 40, 64, C2{kSin3_16, kCos3_16}, C2{-kCos16, kSin16}, C2{kSin11_64, kCos11_64},
-                           C2{-kCos64, kSin64});
-  leaf_plain_pair<V, conj>(x + 44, 64, C2{kSin5_32, kCos5_32}, C2{-kCos32, -kSin32}, C2{kSin9_64, kCos9_64},
-                           C2{-kCos5_64, -kSin5_64});
-  leaf_plain_pair<V, conj>(x + 48, 64, C2{kSin8, kCos8}, C2{-kCos8, -kSin8}, C2{kSin7_64, kCos7_64},
-                           C2{-kCos11_64, -kSin11_64});
-  leaf_plain_pair<V, conj>(x + 52, 64, C2{kSin3_32, kCos3_32}, C2{-kCos7_32, -kSin7_32},
-                           C2{kSin5_64, kCos5_64}, C2{-kSin15_64, -kCos15_64});
-  leaf_plain_pair<V, conj>(x + 56, 64, C2{kSin16, kCos16}, C2{-kSin3_16, -kCos3_16}, C2{kSin3_64, kCos3_64},
-                           C2{-kSin9_64, -kCos9_64});
-  leaf_plain_pair<V, conj>(x + 60, 64, C2{kSin32, kCos32}, C2{-kSin3_32, -kCos3_32}, C2{kSin64, kCos64},
-                           C2{-kSin3_64, -kCos3_64});
+  leaf_plain_quad<V, conj>(x + 0, 64, {C2{1, 0}, C2{1, 0}, C2{kCos64, kSin64}, C2{kCos3_64, kSin3_64},
+      C2{kCos32, kSin32}, C2{kCos3_32, kSin3_32}, C2{kCos3_64, kSin3_64}, C2{kCos9_64, kSin9_64}});
+  leaf_plain_quad<V, conj>(x + 8, 64, {C2{kCos16, kSin16}, C2{kCos3_16, kSin3_16}, C2{kCos5_64, kSin5_64},
+      C2{kCos15_64, kSin15_64}, C2{kCos3_32, kSin3_32}, C2{kSin7_32, kCos7_32}, C2{kCos7_64, kSin7_64},
+      C2{kSin11_64, kCos11_64}});
+  leaf_plain_quad<V, conj>(x + 16, 64, {C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kCos9_64, kSin9_64},
+      C2{kSin5_64, kCos5_64}, C2{kCos5_32, kSin5_32}, C2{kSin32, kCos32}, C2{kCos11_64, kSin11_64},
+      C2{-kSin64, kCos64}});
+  leaf_plain_quad<V, conj>(x + 24, 64, {C2{kCos3_16, kSin3_16}, C2{-kSin16, kCos16}, C2{kCos13_64, kSin13_64},
+      C2{-kSin7_64, kCos7_64}, C2{kCos7_32, kSin7_32}, C2{-kSin5_32, kCos5_32}, C2{kCos15_64, kSin15_64},
+      C2{-kSin13_64, kCos13_64}});
+  leaf_plain_quad<V, conj>(x + 32, 64, {C2{kSqrtHalf, kSqrtHalf}, C2{-kSqrtHalf, kSqrtHalf}, C2{kSin15_64, kCos15_64},
+      C2{-kCos13_64, kSin13_64}, C2{kSin7_32, kCos7_32}, C2{-kCos5_32, kSin5_32}, C2{kSin13_64, kCos13_64},
+      C2{-kCos7_64, kSin7_64}});
+  leaf_plain_quad<V, conj>(x + 40, 64, {C2{kSin3_16, kCos3_16}, C2{-kCos16, kSin16}, C2{kSin11_64, kCos11_64},
+      C2{-kCos64, kSin64}, C2{kSin5_32, kCos5_32}, C2{-kCos32, -kSin32}, C2{kSin9_64, kCos9_64},
+      C2{-kCos5_64, -kSin5_64}});
+  leaf_plain_quad<V, conj>(x + 48, 64, {C2{kSin8, kCos8}, C2{-kCos8, -kSin8}, C2{kSin7_64, kCos7_64},
+      C2{-kCos11_64, -kSin11_64}, C2{kSin3_32, kCos3_32}, C2{-kCos7_32, -kSin7_32}, C2{kSin5_64, kCos5_64},
+      C2{-kSin15_64, -kCos15_64}});
+  leaf_plain_quad<V, conj>(x + 56, 64, {C2{kSin16, kCos16}, C2{-kSin3_16, -kCos3_16}, C2{kSin3_64, kCos3_64},
+      C2{-kSin9_64, -kCos9_64}, C2{kSin32, kCos32}, C2{-kSin3_32, -kCos3_32}, C2{kSin64, kCos64},
+      C2{-kSin3_64, -kCos3_64}});
 }
 
 // Shifted stage of 256 doubles: u = e^{i pi/128}.
 template <class V>
 static inline void leaf_stage_shifted256_body(double* x) {
-  leaf_shifted_pair<V>(x + 0, 64, C2{1, 0}, C2{kSqrtHalf, kSqrtHalf}, C2{1, 0}, C2{-kSqrtHalf, kSqrtHalf},
-                       C2{kCos128, kSin128}, C2{kSin31_128, kCos31_128}, C2{kCos3_128, kSin3_128},
-                       C2{-kCos29_128, kSin29_128});
-  leaf_shifted_pair<V>(x + 4, 64, C2{kCos64, kSin64}, C2{kSin15_64, kCos15_64}, C2{kCos3_64, kSin3_64},
-                       C2{-kCos13_64, kSin13_64}, C2{kCos3_128, kSin3_128}, C2{kSin29_128, kCos29_128},
-                       C2{kCos9_128, kSin9_128}, C2{-kCos23_128, kSin23_128});
-  leaf_shifted_pair<V>(x + 8, 64, C2{kCos32, kSin32}, C2{kSin7_32, kCos7_32}, C2{kCos3_32, kSin3_32},
-                       C2{-kCos5_32, kSin5_32}, C2{kCos5_128, kSin5_128}, C2{kSin27_128, kCos27_128},
-                       C2{kCos15_128, kSin15_128}, C2{-kCos17_128, kSin17_128});
-  leaf_shifted_pair<V>(x + 12, 64, C2{kCos3_64, kSin3_64}, C2{kSin13_64, kCos13_64}, C2{kCos9_64, kSin9_64},
-                       C2{-kCos7_64, kSin7_64}, C2{kCos7_128, kSin7_128}, C2{kSin25_128, kCos25_128},
-                       C2{kCos21_128, kSin21_128}, C2{-kCos11_128, kSin11_128});
-  leaf_shifted_pair<V>(x + 16, 64, C2{kCos16, kSin16}, C2{kSin3_16, kCos3_16}, C2{kCos3_16, kSin3_16},
-                       C2{-kCos16, kSin16}, C2{kCos9_128, kSin9_128}, C2{kSin23_128, kCos23_128},
-                       C2{kCos27_128, kSin27_128}, C2{-kCos5_128, kSin5_128});
-  leaf_shifted_pair<V>(x + 20, 64, C2{kCos5_64, kSin5_64}, C2{kSin11_64, kCos11_64}, C2{kCos15_64, kSin15_64},
-                       C2{-kCos64, kSin64}, C2{kCos11_128, kSin11_128}, C2{kSin21_128, kCos21_128},
-                       C2{kSin31_128, kCos31_128}, C2{-kCos128, -kSin128});
-  leaf_shifted_pair<V>(x + 24, 64, C2{kCos3_32, kSin3_32}, C2{kSin5_32, kCos5_32}, C2{kSin7_32, kCos7_32},
-                       C2{-kCos32, -kSin32}, C2{kCos13_128, kSin13_128}, C2{kSin19_128, kCos19_128},
-                       C2{kSin25_128, kCos25_128}, C2{-kCos7_128, -kSin7_128});
-  leaf_shifted_pair<V>(x + 28, 64, C2{kCos7_64, kSin7_64}, C2{kSin9_64, kCos9_64}, C2{kSin11_64, kCos11_64},
-                       C2{-kCos5_64, -kSin5_64}, C2{kCos15_128, kSin15_128}, C2{kSin17_128, kCos17_128},
-                       C2{kSin19_128, kCos19_128}, C2{-kCos13_128, -kSin13_128});
-  leaf_shifted_pair<V>(x + 32, 64, C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kSin8, kCos8}, C2{-kCos8, -kSin8},
-                       C2{kCos17_128, kSin17_128}, C2{kSin15_128, kCos15_128}, C2{kSin13_128, kCos13_128},
-                       C2{-kCos19_128, -kSin19_128});
-  leaf_shifted_pair<V>(x + 36, 64, C2{kCos9_64, kSin9_64}, C2{kSin7_64, kCos7_64}, C2{kSin5_64, kCos5_64},
-                       C2{-kCos11_64, -kSin11_64}, C2{kCos19_128, kSin19_128}, C2{kSin13_128, kCos13_128},
-                       C2{kSin7_128, kCos7_128}, C2{-kCos25_128, -kSin25_128});
-  leaf_shifted_pair<V>(x + 40, 64, C2{kCos5_32, kSin5_32}, C2{kSin3_32, kCos3_32}, C2{kSin32, kCos32},
-                       C2{-kCos7_32, -kSin7_32}, C2{kCos21_128, kSin21_128}, C2{kSin11_128, kCos11_128},
-                       C2{kSin128, kCos128}, C2{-kCos31_128, -kSin31_128});
-  leaf_shifted_pair<V>(x + 44, 64, C2{kCos11_64, kSin11_64}, C2{kSin5_64, kCos5_64}, C2{-kSin64, kCos64},
-                       C2{-kSin15_64, -kCos15_64}, C2{kCos23_128, kSin23_128}, C2{kSin9_128, kCos9_128},
-                       C2{-kSin5_128, kCos5_128}, C2{-kSin27_128, -kCos27_128});
-  leaf_shifted_pair<V>(x + 48, 64, C2{kCos3_16, kSin3_16}, C2{kSin16, kCos16}, C2{-kSin16, kCos16},
-                       C2{-kSin3_16, -kCos3_16}, C2{kCos25_128, kSin25_128}, C2{kSin7_128, kCos7_128},
-                       C2{-kSin11_128, kCos11_128}, C2{-kSin21_128, -kCos21_128});
-  leaf_shifted_pair<V>(x + 52, 64, C2{kCos13_64, kSin13_64}, C2{kSin3_64, kCos3_64}, C2{-kSin7_64, kCos7_64},
-                       C2{-kSin9_64, -kCos9_64}, C2{kCos27_128, kSin27_128}, C2{kSin5_128, kCos5_128},
-                       C2{-kSin17_128, kCos17_128}, C2{-kSin15_128, -kCos15_128});
-  leaf_shifted_pair<V>(x + 56, 64, C2{kCos7_32, kSin7_32}, C2{kSin32, kCos32}, C2{-kSin5_32, kCos5_32},
-                       C2{-kSin3_32, -kCos3_32}, C2{kCos29_128, kSin29_128}, C2{kSin3_128, kCos3_128},
-                       C2{-kSin23_128, kCos23_128}, C2{-kSin9_128, -kCos9_128});
-  leaf_shifted_pair<V>(x + 60, 64, C2{kCos15_64, kSin15_64}, C2{kSin64, kCos64}, C2{-kSin13_64, kCos13_64},
-                       C2{-kSin3_64, -kCos3_64}, C2{kCos31_128, kSin31_128}, C2{kSin128, kCos128},
-                       C2{-kSin29_128, kCos29_128}, C2{-kSin3_128, -kCos3_128});
+  leaf_shifted_quad<V>(x + 0, 64, {C2{1, 0}, C2{kSqrtHalf, kSqrtHalf}, C2{1, 0}, C2{-kSqrtHalf, kSqrtHalf},
+      C2{kCos128, kSin128}, C2{kSin31_128, kCos31_128}, C2{kCos3_128, kSin3_128}, C2{-kCos29_128, kSin29_128},
+      C2{kCos64, kSin64}, C2{kSin15_64, kCos15_64}, C2{kCos3_64, kSin3_64}, C2{-kCos13_64, kSin13_64},
+      C2{kCos3_128, kSin3_128}, C2{kSin29_128, kCos29_128}, C2{kCos9_128, kSin9_128}, C2{-kCos23_128, kSin23_128}});
+  leaf_shifted_quad<V>(x + 8, 64, {C2{kCos32, kSin32}, C2{kSin7_32, kCos7_32}, C2{kCos3_32, kSin3_32},
+      C2{-kCos5_32, kSin5_32}, C2{kCos5_128, kSin5_128}, C2{kSin27_128, kCos27_128}, C2{kCos15_128, kSin15_128},
+      C2{-kCos17_128, kSin17_128}, C2{kCos3_64, kSin3_64}, C2{kSin13_64, kCos13_64}, C2{kCos9_64, kSin9_64},
+      C2{-kCos7_64, kSin7_64}, C2{kCos7_128, kSin7_128}, C2{kSin25_128, kCos25_128}, C2{kCos21_128, kSin21_128},
+      C2{-kCos11_128, kSin11_128}});
+  leaf_shifted_quad<V>(x + 16, 64, {C2{kCos16, kSin16}, C2{kSin3_16, kCos3_16}, C2{kCos3_16, kSin3_16},
+      C2{-kCos16, kSin16}, C2{kCos9_128, kSin9_128}, C2{kSin23_128, kCos23_128}, C2{kCos27_128, kSin27_128},
+      C2{-kCos5_128, kSin5_128}, C2{kCos5_64, kSin5_64}, C2{kSin11_64, kCos11_64}, C2{kCos15_64, kSin15_64},
+      C2{-kCos64, kSin64}, C2{kCos11_128, kSin11_128}, C2{kSin21_128, kCos21_128}, C2{kSin31_128, kCos31_128},
+      C2{-kCos128, -kSin128}});
+  leaf_shifted_quad<V>(x + 24, 64, {C2{kCos3_32, kSin3_32}, C2{kSin5_32, kCos5_32}, C2{kSin7_32, kCos7_32},
+      C2{-kCos32, -kSin32}, C2{kCos13_128, kSin13_128}, C2{kSin19_128, kCos19_128}, C2{kSin25_128, kCos25_128},
+      C2{-kCos7_128, -kSin7_128}, C2{kCos7_64, kSin7_64}, C2{kSin9_64, kCos9_64}, C2{kSin11_64, kCos11_64},
+      C2{-kCos5_64, -kSin5_64}, C2{kCos15_128, kSin15_128}, C2{kSin17_128, kCos17_128}, C2{kSin19_128, kCos19_128},
+      C2{-kCos13_128, -kSin13_128}});
+  leaf_shifted_quad<V>(x + 32, 64, {C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kSin8, kCos8}, C2{-kCos8, -kSin8},
+      C2{kCos17_128, kSin17_128}, C2{kSin15_128, kCos15_128}, C2{kSin13_128, kCos13_128},
+      C2{-kCos19_128, -kSin19_128}, C2{kCos9_64, kSin9_64}, C2{kSin7_64, kCos7_64}, C2{kSin5_64, kCos5_64},
+      C2{-kCos11_64, -kSin11_64}, C2{kCos19_128, kSin19_128}, C2{kSin13_128, kCos13_128}, C2{kSin7_128, kCos7_128},
+      C2{-kCos25_128, -kSin25_128}});
+  leaf_shifted_quad<V>(x + 40, 64, {C2{kCos5_32, kSin5_32}, C2{kSin3_32, kCos3_32}, C2{kSin32, kCos32},
+      C2{-kCos7_32, -kSin7_32}, C2{kCos21_128, kSin21_128}, C2{kSin11_128, kCos11_128}, C2{kSin128, kCos128},
+      C2{-kCos31_128, -kSin31_128}, C2{kCos11_64, kSin11_64}, C2{kSin5_64, kCos5_64}, C2{-kSin64, kCos64},
+      C2{-kSin15_64, -kCos15_64}, C2{kCos23_128, kSin23_128}, C2{kSin9_128, kCos9_128}, C2{-kSin5_128, kCos5_128},
+      C2{-kSin27_128, -kCos27_128}});
+  leaf_shifted_quad<V>(x + 48, 64, {C2{kCos3_16, kSin3_16}, C2{kSin16, kCos16}, C2{-kSin16, kCos16},
+      C2{-kSin3_16, -kCos3_16}, C2{kCos25_128, kSin25_128}, C2{kSin7_128, kCos7_128}, C2{-kSin11_128, kCos11_128},
+      C2{-kSin21_128, -kCos21_128}, C2{kCos13_64, kSin13_64}, C2{kSin3_64, kCos3_64}, C2{-kSin7_64, kCos7_64},
+      C2{-kSin9_64, -kCos9_64}, C2{kCos27_128, kSin27_128}, C2{kSin5_128, kCos5_128}, C2{-kSin17_128, kCos17_128},
+      C2{-kSin15_128, -kCos15_128}});
+  leaf_shifted_quad<V>(x + 56, 64, {C2{kCos7_32, kSin7_32}, C2{kSin32, kCos32}, C2{-kSin5_32, kCos5_32},
+      C2{-kSin3_32, -kCos3_32}, C2{kCos29_128, kSin29_128}, C2{kSin3_128, kCos3_128}, C2{-kSin23_128, kCos23_128},
+      C2{-kSin9_128, -kCos9_128}, C2{kCos15_64, kSin15_64}, C2{kSin64, kCos64}, C2{-kSin13_64, kCos13_64},
+      C2{-kSin3_64, -kCos3_64}, C2{kCos31_128, kSin31_128}, C2{kSin128, kCos128}, C2{-kSin29_128, kCos29_128},
+      C2{-kSin3_128, -kCos3_128}});
 }
 
 // ---- Every literal stage by its size ----

@@ -21,19 +21,19 @@
 
 namespace {
 
-// The stages with literal factors, one copy of each size.
-template <int s, bool conj>
+// The stages with literal factors, one copy of each size, V values a register.
+template <class V, int s, bool conj>
 __attribute__((noinline)) void literal_plain(double* a) {
-  literal_stage_plain<C4, s, conj>(a);
+  literal_stage_plain<V, s, conj>(a);
 }
-template <int s>
+template <class V, int s>
 __attribute__((noinline)) void literal_shifted(double* a) {
-  literal_stage_shifted<C4, s>(a);
+  literal_stage_shifted<V, s>(a);
 }
 
-// The routines of the walk.  V: the register of the recurrence stages, two
-// values (C4) or four (C8, where the tier's file has fft/complex8.h); the
-// stages with literal factors and the kernels hold two values a register.
+// The routines of the walk.  V: the register of the split stages (with
+// recurrence or literal factors), two values (C4) or four (C8, where the
+// tier's file has fft/complex8.h); the kernels hold two values a register.
 template <class V>
 struct Wide {
   static constexpr int kLiteralMax = 256;  // the largest stage with literal factors the walk runs
@@ -61,11 +61,11 @@ struct Wide {
   static void stage_shifted_at(int s, double* a, double c, double sn) { stage_shifted_body<V>(s, a, c, sn); }
   template <int s, bool conj = false>
   static void leaf_stage_plain(double* a) {
-    literal_plain<s, conj>(a);
+    literal_plain<V, s, conj>(a);
   }
   template <int s>
   static void leaf_stage_shifted(double* a) {
-    literal_shifted<s>(a);
+    literal_shifted<V, s>(a);
   }
   static void swap(int n, double* a) { bitrev_wide<false>(n, a); }
   static void swap_conj(int n, double* a) { bitrev_wide<true>(n, a); }

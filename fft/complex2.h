@@ -70,6 +70,11 @@ static inline V cx_add_conj(V a, V b) {
 template <class V>
 static inline V cx_pack_as(C2 a, C2 b);
 
+// Four values as one register of V (a first); only the vocabulary of four
+// values a register (fft/complex8.h) defines it.
+template <class V>
+static inline V cx_pack4_as(C2 a, C2 b, C2 c, C2 d);
+
 // The register of half as many values as V (one value: V itself); the
 // vocabularies of more values say theirs.
 template <class V>

@@ -38,6 +38,11 @@ static inline C8 cx_pack4(C2 a, C2 b, C2 c, C2 d) {
 }
 
 template <>
+inline C8 cx_pack4_as<C8>(C2 a, C2 b, C2 c, C2 d) {
+  return cx_pack4(a, b, c, d);
+}
+
+template <>
 struct CxHalf<C8> {
   using type = C4;
 };

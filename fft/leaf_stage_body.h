@@ -9,8 +9,9 @@
 // products fused as in fft/complex4.h), and both walks run them in their
 // leaves; the results agree with the recurrence stages' to rounding.
 //
-// With two values per register a group is two consecutive indices k, k+1;
-// with one, the group's two indices run one after the other.
+// With four values per register a group is four consecutive indices k ...
+// k+3; with two, two groups of k, k+1 and k+2, k+3; with one, the indices
+// run one after the other.
 #pragma once
 
 #include "fft/butterfly.h"
@@ -101,6 +102,32 @@ __attribute__((always_inline)) static inline void leaf_shifted_pair(double* p, i
   }
 }
 
+// Indices k ... k+3 at p = x + 2k: w = the factors (w1, w3) of k, k+1, k+2,
+// k+3 in turn.  Four values a register: one group; fewer: two pairs.
+template <class V, bool conj = false>
+__attribute__((always_inline)) static inline void leaf_plain_quad(double* p, int d, const C2 (&w)[8]) {
+  if constexpr (sizeof(V) == 4 * sizeof(C2)) {
+    leaf_plain_at<V, conj>(p, d, cx_factor(cx_pack4_as<V>(w[0], w[2], w[4], w[6])),
+                           cx_factor(cx_pack4_as<V>(w[1], w[3], w[5], w[7])));
+  } else {
+    leaf_plain_pair<V, conj>(p, d, w[0], w[1], w[2], w[3]);
+    leaf_plain_pair<V, conj>(p + 4, d, w[4], w[5], w[6], w[7]);
+  }
+}
+
+// Indices k ... k+3 at p = x + 2k: f = the factors (u, v, u3, v3) of k, k+1,
+// k+2, k+3 in turn.
+template <class V>
+__attribute__((always_inline)) static inline void leaf_shifted_quad(double* p, int d, const C2 (&f)[16]) {
+  if constexpr (sizeof(V) == 4 * sizeof(C2)) {
+    auto pack = [&](int i) { return cx_factor(cx_pack4_as<V>(f[i], f[i + 4], f[i + 8], f[i + 12])); };
+    leaf_shifted_at<V>(p, d, pack(0), pack(1), pack(2), pack(3));
+  } else {
+    leaf_shifted_pair<V>(p, d, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
+    leaf_shifted_pair<V>(p + 4, d, f[8], f[9], f[10], f[11], f[12], f[13], f[14], f[15]);
+  }
+}
+
 // ---- The four stages ----
 //
 // Each takes a block x of 64 or 128 doubles and does what cfft_stage_plain /
@@ -112,77 +139,59 @@ __attribute__((always_inline)) static inline void leaf_shifted_pair(double* p, i
 // Plain stage of 64 doubles (conj: of the conjugated block): w = e^{i pi/16}.
 template <class V, bool conj = false>
 static inline void leaf_stage_plain64_body(double* x) {
-  leaf_plain_pair<V, conj>(x + 0, 16, C2{1, 0}, C2{1, 0}, C2{kCos16, kSin16}, C2{kCos3_16, kSin3_16});
-  leaf_plain_pair<V, conj>(x + 4, 16, C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kCos3_16, kSin3_16},
-                           C2{-kSin16, kCos16});
-  leaf_plain_pair<V, conj>(x + 8, 16, C2{kSqrtHalf, kSqrtHalf}, C2{-kSqrtHalf, kSqrtHalf},
-                           C2{kSin3_16, kCos3_16}, C2{-kCos16, kSin16});
-  leaf_plain_pair<V, conj>(x + 12, 16, C2{kSin8, kCos8}, C2{-kCos8, -kSin8}, C2{kSin16, kCos16},
-                           C2{-kSin3_16, -kCos3_16});
+  leaf_plain_quad<V, conj>(x + 0, 16, {C2{1, 0}, C2{1, 0}, C2{kCos16, kSin16}, C2{kCos3_16, kSin3_16},
+      C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kCos3_16, kSin3_16}, C2{-kSin16, kCos16}});
+  leaf_plain_quad<V, conj>(x + 8, 16, {C2{kSqrtHalf, kSqrtHalf}, C2{-kSqrtHalf, kSqrtHalf}, C2{kSin3_16, kCos3_16},
+      C2{-kCos16, kSin16}, C2{kSin8, kCos8}, C2{-kCos8, -kSin8}, C2{kSin16, kCos16}, C2{-kSin3_16, -kCos3_16}});
 }
 
 // Shifted stage of 64 doubles: u = e^{i pi/32}.
 template <class V>
 static inline void leaf_stage_shifted64_body(double* x) {
-  leaf_shifted_pair<V>(x + 0, 16, C2{1, 0}, C2{kSqrtHalf, kSqrtHalf}, C2{1, 0}, C2{-kSqrtHalf, kSqrtHalf},
-                       C2{kCos32, kSin32}, C2{kSin7_32, kCos7_32}, C2{kCos3_32, kSin3_32},
-                       C2{-kCos5_32, kSin5_32});
-  leaf_shifted_pair<V>(x + 4, 16, C2{kCos16, kSin16}, C2{kSin3_16, kCos3_16}, C2{kCos3_16, kSin3_16},
-                       C2{-kCos16, kSin16}, C2{kCos3_32, kSin3_32}, C2{kSin5_32, kCos5_32},
-                       C2{kSin7_32, kCos7_32}, C2{-kCos32, -kSin32});
-  leaf_shifted_pair<V>(x + 8, 16, C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kSin8, kCos8}, C2{-kCos8, -kSin8},
-                       C2{kCos5_32, kSin5_32}, C2{kSin3_32, kCos3_32}, C2{kSin32, kCos32},
-                       C2{-kCos7_32, -kSin7_32});
-  leaf_shifted_pair<V>(x + 12, 16, C2{kCos3_16, kSin3_16}, C2{kSin16, kCos16}, C2{-kSin16, kCos16},
-                       C2{-kSin3_16, -kCos3_16}, C2{kCos7_32, kSin7_32}, C2{kSin32, kCos32},
-                       C2{-kSin5_32, kCos5_32}, C2{-kSin3_32, -kCos3_32});
+  leaf_shifted_quad<V>(x + 0, 16, {C2{1, 0}, C2{kSqrtHalf, kSqrtHalf}, C2{1, 0}, C2{-kSqrtHalf, kSqrtHalf},
+      C2{kCos32, kSin32}, C2{kSin7_32, kCos7_32}, C2{kCos3_32, kSin3_32}, C2{-kCos5_32, kSin5_32}, C2{kCos16, kSin16},
+      C2{kSin3_16, kCos3_16}, C2{kCos3_16, kSin3_16}, C2{-kCos16, kSin16}, C2{kCos3_32, kSin3_32},
+      C2{kSin5_32, kCos5_32}, C2{kSin7_32, kCos7_32}, C2{-kCos32, -kSin32}});
+  leaf_shifted_quad<V>(x + 8, 16, {C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kSin8, kCos8}, C2{-kCos8, -kSin8},
+      C2{kCos5_32, kSin5_32}, C2{kSin3_32, kCos3_32}, C2{kSin32, kCos32}, C2{-kCos7_32, -kSin7_32},
+      C2{kCos3_16, kSin3_16}, C2{kSin16, kCos16}, C2{-kSin16, kCos16}, C2{-kSin3_16, -kCos3_16},
+      C2{kCos7_32, kSin7_32}, C2{kSin32, kCos32}, C2{-kSin5_32, kCos5_32}, C2{-kSin3_32, -kCos3_32}});
 }
 
 // Plain stage of 128 doubles (conj: of the conjugated block): w = e^{i pi/32}.
 template <class V, bool conj = false>
 static inline void leaf_stage_plain128_body(double* x) {
-  leaf_plain_pair<V, conj>(x + 0, 32, C2{1, 0}, C2{1, 0}, C2{kCos32, kSin32}, C2{kCos3_32, kSin3_32});
-  leaf_plain_pair<V, conj>(x + 4, 32, C2{kCos16, kSin16}, C2{kCos3_16, kSin3_16}, C2{kCos3_32, kSin3_32},
-                           C2{kSin7_32, kCos7_32});
-  leaf_plain_pair<V, conj>(x + 8, 32, C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kCos5_32, kSin5_32},
-                           C2{kSin32, kCos32});
-  leaf_plain_pair<V, conj>(x + 12, 32, C2{kCos3_16, kSin3_16}, C2{-kSin16, kCos16}, C2{kCos7_32, kSin7_32},
-                           C2{-kSin5_32, kCos5_32});
-  leaf_plain_pair<V, conj>(x + 16, 32, C2{kSqrtHalf, kSqrtHalf}, C2{-kSqrtHalf, kSqrtHalf},
-                           C2{kSin7_32, kCos7_32}, C2{-kCos5_32, kSin5_32});
-  leaf_plain_pair<V, conj>(x + 20, 32, C2{kSin3_16, kCos3_16}, C2{-kCos16, kSin16}, C2{kSin5_32, kCos5_32},
-                           C2{-kCos32, -kSin32});
-  leaf_plain_pair<V, conj>(x + 24, 32, C2{kSin8, kCos8}, C2{-kCos8, -kSin8}, C2{kSin3_32, kCos3_32},
-                           C2{-kCos7_32, -kSin7_32});
-  leaf_plain_pair<V, conj>(x + 28, 32, C2{kSin16, kCos16}, C2{-kSin3_16, -kCos3_16}, C2{kSin32, kCos32},
-                           C2{-kSin3_32, -kCos3_32});
+  leaf_plain_quad<V, conj>(x + 0, 32, {C2{1, 0}, C2{1, 0}, C2{kCos32, kSin32}, C2{kCos3_32, kSin3_32},
+      C2{kCos16, kSin16}, C2{kCos3_16, kSin3_16}, C2{kCos3_32, kSin3_32}, C2{kSin7_32, kCos7_32}});
+  leaf_plain_quad<V, conj>(x + 8, 32, {C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kCos5_32, kSin5_32}, C2{kSin32, kCos32},
+      C2{kCos3_16, kSin3_16}, C2{-kSin16, kCos16}, C2{kCos7_32, kSin7_32}, C2{-kSin5_32, kCos5_32}});
+  leaf_plain_quad<V, conj>(x + 16, 32, {C2{kSqrtHalf, kSqrtHalf}, C2{-kSqrtHalf, kSqrtHalf}, C2{kSin7_32, kCos7_32},
+      C2{-kCos5_32, kSin5_32}, C2{kSin3_16, kCos3_16}, C2{-kCos16, kSin16}, C2{kSin5_32, kCos5_32},
+      C2{-kCos32, -kSin32}});
+  leaf_plain_quad<V, conj>(x + 24, 32, {C2{kSin8, kCos8}, C2{-kCos8, -kSin8}, C2{kSin3_32, kCos3_32},
+      C2{-kCos7_32, -kSin7_32}, C2{kSin16, kCos16}, C2{-kSin3_16, -kCos3_16}, C2{kSin32, kCos32},
+      C2{-kSin3_32, -kCos3_32}});
 }
 
 // Shifted stage of 128 doubles: u = e^{i pi/64}.
 template <class V>
 static inline void leaf_stage_shifted128_body(double* x) {
-  leaf_shifted_pair<V>(x + 0, 32, C2{1, 0}, C2{kSqrtHalf, kSqrtHalf}, C2{1, 0}, C2{-kSqrtHalf, kSqrtHalf},
-                       C2{kCos64, kSin64}, C2{kSin15_64, kCos15_64}, C2{kCos3_64, kSin3_64},
-                       C2{-kCos13_64, kSin13_64});
-  leaf_shifted_pair<V>(x + 4, 32, C2{kCos32, kSin32}, C2{kSin7_32, kCos7_32}, C2{kCos3_32, kSin3_32},
-                       C2{-kCos5_32, kSin5_32}, C2{kCos3_64, kSin3_64}, C2{kSin13_64, kCos13_64},
-                       C2{kCos9_64, kSin9_64}, C2{-kCos7_64, kSin7_64});
-  leaf_shifted_pair<V>(x + 8, 32, C2{kCos16, kSin16}, C2{kSin3_16, kCos3_16}, C2{kCos3_16, kSin3_16},
-                       C2{-kCos16, kSin16}, C2{kCos5_64, kSin5_64}, C2{kSin11_64, kCos11_64},
-                       C2{kCos15_64, kSin15_64}, C2{-kCos64, kSin64});
-  leaf_shifted_pair<V>(x + 12, 32, C2{kCos3_32, kSin3_32}, C2{kSin5_32, kCos5_32}, C2{kSin7_32, kCos7_32},
-                       C2{-kCos32, -kSin32}, C2{kCos7_64, kSin7_64}, C2{kSin9_64, kCos9_64},
-                       C2{kSin11_64, kCos11_64}, C2{-kCos5_64, -kSin5_64});
-  leaf_shifted_pair<V>(x + 16, 32, C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kSin8, kCos8}, C2{-kCos8, -kSin8},
-                       C2{kCos9_64, kSin9_64}, C2{kSin7_64, kCos7_64}, C2{kSin5_64, kCos5_64},
-                       C2{-kCos11_64, -kSin11_64});
-  leaf_shifted_pair<V>(x + 20, 32, C2{kCos5_32, kSin5_32}, C2{kSin3_32, kCos3_32}, C2{kSin32, kCos32},
-                       C2{-kCos7_32, -kSin7_32}, C2{kCos11_64, kSin11_64}, C2{kSin5_64, kCos5_64},
-                       C2{-kSin64, kCos64}, C2{-kSin15_64, -kCos15_64});
-  leaf_shifted_pair<V>(x + 24, 32, C2{kCos3_16, kSin3_16}, C2{kSin16, kCos16}, C2{-kSin16, kCos16},
-                       C2{-kSin3_16, -kCos3_16}, C2{kCos13_64, kSin13_64}, C2{kSin3_64, kCos3_64},
-                       C2{-kSin7_64, kCos7_64}, C2{-kSin9_64, -kCos9_64});
-  leaf_shifted_pair<V>(x + 28, 32, C2{kCos7_32, kSin7_32}, C2{kSin32, kCos32}, C2{-kSin5_32, kCos5_32},
-                       C2{-kSin3_32, -kCos3_32}, C2{kCos15_64, kSin15_64}, C2{kSin64, kCos64},
-                       C2{-kSin13_64, kCos13_64}, C2{-kSin3_64, -kCos3_64});
+  leaf_shifted_quad<V>(x + 0, 32, {C2{1, 0}, C2{kSqrtHalf, kSqrtHalf}, C2{1, 0}, C2{-kSqrtHalf, kSqrtHalf},
+      C2{kCos64, kSin64}, C2{kSin15_64, kCos15_64}, C2{kCos3_64, kSin3_64}, C2{-kCos13_64, kSin13_64},
+      C2{kCos32, kSin32}, C2{kSin7_32, kCos7_32}, C2{kCos3_32, kSin3_32}, C2{-kCos5_32, kSin5_32},
+      C2{kCos3_64, kSin3_64}, C2{kSin13_64, kCos13_64}, C2{kCos9_64, kSin9_64}, C2{-kCos7_64, kSin7_64}});
+  leaf_shifted_quad<V>(x + 8, 32, {C2{kCos16, kSin16}, C2{kSin3_16, kCos3_16}, C2{kCos3_16, kSin3_16},
+      C2{-kCos16, kSin16}, C2{kCos5_64, kSin5_64}, C2{kSin11_64, kCos11_64}, C2{kCos15_64, kSin15_64},
+      C2{-kCos64, kSin64}, C2{kCos3_32, kSin3_32}, C2{kSin5_32, kCos5_32}, C2{kSin7_32, kCos7_32},
+      C2{-kCos32, -kSin32}, C2{kCos7_64, kSin7_64}, C2{kSin9_64, kCos9_64}, C2{kSin11_64, kCos11_64},
+      C2{-kCos5_64, -kSin5_64}});
+  leaf_shifted_quad<V>(x + 16, 32, {C2{kCos8, kSin8}, C2{kSin8, kCos8}, C2{kSin8, kCos8}, C2{-kCos8, -kSin8},
+      C2{kCos9_64, kSin9_64}, C2{kSin7_64, kCos7_64}, C2{kSin5_64, kCos5_64}, C2{-kCos11_64, -kSin11_64},
+      C2{kCos5_32, kSin5_32}, C2{kSin3_32, kCos3_32}, C2{kSin32, kCos32}, C2{-kCos7_32, -kSin7_32},
+      C2{kCos11_64, kSin11_64}, C2{kSin5_64, kCos5_64}, C2{-kSin64, kCos64}, C2{-kSin15_64, -kCos15_64}});
+  leaf_shifted_quad<V>(x + 24, 32, {C2{kCos3_16, kSin3_16}, C2{kSin16, kCos16}, C2{-kSin16, kCos16},
+      C2{-kSin3_16, -kCos3_16}, C2{kCos13_64, kSin13_64}, C2{kSin3_64, kCos3_64}, C2{-kSin7_64, kCos7_64},
+      C2{-kSin9_64, -kCos9_64}, C2{kCos7_32, kSin7_32}, C2{kSin32, kCos32}, C2{-kSin5_32, kCos5_32},
+      C2{-kSin3_32, -kCos3_32}, C2{kCos15_64, kSin15_64}, C2{kSin64, kCos64}, C2{-kSin13_64, kCos13_64},
+      C2{-kSin3_64, -kCos3_64}});
 }
