@@ -17,7 +17,7 @@
 #include "fft/block_stage_body.h"
 #include "fft/cfft_walk.h"
 #include "fft/fft_internal.h"
-#include "fft/leaf_stages.h"
+#include "fft/cfft_seams.h"
 
 #include <cassert>
 
@@ -43,7 +43,6 @@ struct Portable {
   static void stage_plain(int s, double* a) { cfft_stage_plain(s, a); }
   static void stage_plain_conj(int s, double* a) { cfft_stage_plain_conj(s, a); }
   static void stage_plain_upper(int s, double* a) { cfft_stage_plain_upper(s, a); }
-  static void stage_shifted(int s, double* a) { cfft_stage_shifted(s, a); }
   static void stage_plain_at(int s, double* a, double c, double sn) { cfft_stage_plain_at(s, a, c, sn); }
   static void stage_shifted_at(int s, double* a, double c, double sn) {
     cfft_stage_shifted_at(s, a, c, sn);
@@ -69,11 +68,16 @@ struct Portable {
 void cfft_forward(int n, double* a) { forward<Portable>(n, a); }
 void cfft_forward_upper(int n, double* a) { forward<Portable, true>(n, a); }
 void cfft_backward(int n, double* a) { backward<Portable>(n, a); }
-int cfft_tree_prepare(int m, int j, int k, double* a) { return tree_prepare<Portable>(m, j, k, a); }
+
+// ---- Seams for the tests (fft/cfft_seams.h) ----
+
+int cfft_tree_prepare(int m, int j, int k, double* a) {
+  TreeFactors f;
+  tree_factors<Portable>(4 * j, m, &f);  // every stage size up to j
+  return tree_prepare<Portable>(m, j, k, a, f);
+}
 void cfft_leaf(int m, int kind, double* a) { leaf<Portable>(m, kind, a); }
-
 void cfft_leaf_small(int m, double* a) { leaf_small<Portable>(m, a); }
-
 void cfft_leaf_stage_plain(int s, double* a) { literal_stage<Portable>(1, s, a); }
 void cfft_leaf_stage_plain_conj(int s, double* a) { literal_stage<Portable, true>(1, s, a); }
 void cfft_leaf_stage_shifted(int s, double* a) { literal_stage<Portable>(0, s, a); }

@@ -131,9 +131,9 @@ static inline void tree_factors(int n, int m, TreeFactors* f) {
 // by climbing while k is a multiple of 4.  Blocks of 128 doubles or fewer are
 // left to the leaf; a block of the leaf size 256 gets its stage with literal
 // factors where P has that stage (P::kLiteralMax).  f: the recurrence stages'
-// first factors (tree_factors), or null to find them per stage.
+// first factors (tree_factors).
 template <class P>
-static int tree_prepare(int m, int j, int k, double* a, const TreeFactors* f = nullptr) {
+static int tree_prepare(int m, int j, int k, double* a, const TreeFactors& f) {
   assert((m == 512 || m == 256) && j >= m && k > 0);
   int s0 = m, i0 = 0;
   while (k % 4 == 0) {
@@ -146,14 +146,10 @@ static int tree_prepare(int m, int j, int k, double* a, const TreeFactors* f = n
     assert(j >= s && i < kTreeSizes);
     if (s <= P::kLiteralMax)
       literal_stage<P>(kind, s, a + j - s);
-    else if (f == nullptr && kind == 1)
-      P::stage_plain(s, a + j - s);
-    else if (f == nullptr)
-      P::stage_shifted(s, a + j - s);
     else if (kind == 1)
-      P::stage_plain_at(s, a + j - s, f->c[1][i], f->s[1][i]);
+      P::stage_plain_at(s, a + j - s, f.c[1][i], f.s[1][i]);
     else
-      P::stage_shifted_at(s, a + j - s, f->c[0][i], f->s[0][i]);
+      P::stage_shifted_at(s, a + j - s, f.c[0][i], f.s[0][i]);
   }
   return kind;
 }
@@ -179,7 +175,7 @@ static void tree(int n, double* a) {
   int k = 0;
   for (int j = n - m; j > 0; j -= m) {
     ++k;
-    int kind = tree_prepare<P>(m, j, k, a, &tf);
+    int kind = tree_prepare<P>(m, j, k, a, tf);
     leaf<P>(m, kind, a + j - m);
   }
 }

@@ -14,7 +14,7 @@
 #include "fft/cfft_walk.h"
 #include "fft/fft_internal.h"
 #include "fft/kernel_wide_body.h"
-#include "fft/leaf_stages.h"
+#include "fft/cfft_seams.h"
 #include "fft/stage_body.h"
 
 #include <cassert>
@@ -52,11 +52,6 @@ struct Wide {
     stage_first_factor(s, false, &c1, &s1);
     stage_plain_body<V, true>(s, a, c1, s1);
   }
-  static void stage_shifted(int s, double* a) {
-    double c1, s1;
-    stage_first_factor(s, true, &c1, &s1);
-    stage_shifted_body<V>(s, a, c1, s1);
-  }
   static void stage_plain_at(int s, double* a, double c, double sn) { stage_plain_body<V, false>(s, a, c, sn); }
   static void stage_shifted_at(int s, double* a, double c, double sn) { stage_shifted_body<V>(s, a, c, sn); }
   template <int s, bool conj = false>
@@ -69,8 +64,18 @@ struct Wide {
   }
   static void swap(int n, double* a) { bitrev_wide<false>(n, a); }
   static void swap_conj(int n, double* a) { bitrev_wide<true>(n, a); }
-  static void kernel16_plain(double* a) { kernel16_plain_wide(a); }
-  static void kernel16_shifted(double* a) { kernel16_shifted_wide(a); }
+  static void kernel16_plain(double* a) {
+    if constexpr (sizeof(V) == 4 * sizeof(C2))
+      kernel16_plain_wide4<V>(a);
+    else
+      kernel16_plain_wide(a);
+  }
+  static void kernel16_shifted(double* a) {
+    if constexpr (sizeof(V) == 4 * sizeof(C2))
+      kernel16_shifted_wide4<V>(a);
+    else
+      kernel16_shifted_wide(a);
+  }
   static void kernel8_plain(double* a) { kernel8_plain_wide(a); }
   static void kernel8_shifted(double* a) { kernel8_shifted_wide(a); }
 };

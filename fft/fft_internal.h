@@ -45,12 +45,6 @@ void cfft_backward(int n, double* a);
 // cfft_forward(n, a) with a's first half a[0 .. n/2) taken as zero, whatever
 // it holds: the doubles of cfft_forward on the zeros (but for zeros of a sign).
 void cfft_forward_upper(int n, double* a);
-// Applies the stages the k-th leaf block [j-m, j) from the end needs; returns its kind (1 plain, 0 shifted).
-int cfft_tree_prepare(int m, int j, int k, double* a);
-// Finishes a leaf block of m = 512 or 256 doubles whose own stage is done; kind 1 plain, 0 shifted.
-void cfft_leaf(int m, int kind, double* a);
-// Finishes a plain block of m = 128 or 64 doubles whose own stage is done.
-void cfft_leaf_small(int m, double* a);
 
 // ---- Split-radix stages on a block of s doubles (s >= 32) ----
 

@@ -67,6 +67,70 @@ static inline void wk_shifted4(double* o, C4 a, C4 b) {
 }
 
 // ---- 16 points ----
+//
+// With four values a register (V = C8, the avx512 tier) the split step is one
+// butterfly of whole registers X_j = (x[4j] ... x[4j+3]), the lanes being the
+// indices 0 ... 3, each lane with the operations of the two-value kernel's
+// lane (its products, its omega products kept as they are), and the quarter
+// transforms take the halves of the results: the same doubles.
+
+// The lanes of y with lane l (0 or 2) of z.
+template <int l, class V>
+static inline V wk8_lane_of(V y, V z) {
+  if constexpr (l == 0)
+    return __builtin_shufflevector(y, z, 8, 9, 2, 3, 4, 5, 6, 7);
+  else
+    return __builtin_shufflevector(y, z, 0, 1, 2, 3, 12, 13, 6, 7);
+}
+// The lower two values of a register of four.
+template <class V>
+static inline C4 wk8_lower(V v) {
+  return __builtin_shufflevector(v, v, 0, 1, 2, 3);
+}
+// The factors of the four lanes of a register.
+template <class V>
+static inline CxFactor<V> wk8_factor(C2 w0, C2 w1, C2 w2, C2 w3) {
+  return cx_factor(cx_pack4_as<V>(w0, w1, w2, w3));
+}
+
+template <class V>
+static inline void kernel16_plain_wide4(double* a) {
+  V x[4];
+  for (int j = 0; j < 4; ++j) x[j] = cx_load_as<V>(a + 8 * j);
+  V y[4];
+  plain_bfly(x[0], x[1], x[2], x[3], y);
+  const C2 one = {1, 0};
+  const V q2 = wk8_lane_of<2>(cx_mul(y[2], wk8_factor<V>(one, C2{kCos8, kSin8}, one, C2{kSin8, kCos8})),
+                              cx_mul_omega(y[2]));
+  const V q3 = wk8_lane_of<2>(cx_mul(y[3], wk8_factor<V>(one, C2{kSin8, kCos8}, one, C2{-kCos8, -kSin8})),
+                              cx_mul_omega3(y[3]));
+  wk_plain4(a, wk8_lower(y[0]), cx_upper(y[0]));
+  wk_shifted4(a + 8, wk8_lower(y[1]), cx_upper(y[1]));
+  wk_plain4(a + 16, wk8_lower(q2), cx_upper(q2));
+  wk_plain4(a + 24, wk8_lower(q3), cx_upper(q3));
+}
+
+template <class V>
+static inline void kernel16_shifted_wide4(double* a) {
+  V x[4];
+  for (int j = 0; j < 4; ++j) x[j] = cx_load_as<V>(a + 8 * j);
+  V b[4];
+  shifted_sums(x[0], x[1], x[2], x[3], b);
+  const C2 one = {1, 0};
+  const V p = cx_mul(b[0], wk8_factor<V>(one, C2{kCos16, kSin16}, C2{kCos8, kSin8}, C2{kCos3_16, kSin3_16}));
+  const V r = wk8_lane_of<0>(
+      cx_mul(b[2], wk8_factor<V>(one, C2{kSin3_16, kCos3_16}, C2{kSin8, kCos8}, C2{kSin16, kCos16})),
+      cx_mul_omega(b[2]));
+  const V s = cx_mul(b[1], wk8_factor<V>(one, C2{kCos3_16, kSin3_16}, C2{kSin8, kCos8}, C2{-kSin16, kCos16}));
+  const V t = wk8_lane_of<0>(
+      cx_mul(b[3], wk8_factor<V>(one, C2{-kCos16, kSin16}, C2{-kCos8, -kSin8}, C2{-kSin3_16, -kCos3_16})),
+      cx_mul_omega3(b[3]));
+  const V y0 = p + r, y1 = p - r, y2 = s + t, y3 = s - t;
+  wk_plain4(a, wk8_lower(y0), cx_upper(y0));
+  wk_shifted4(a + 8, wk8_lower(y1), cx_upper(y1));
+  wk_plain4(a + 16, wk8_lower(y2), cx_upper(y2));
+  wk_shifted4(a + 24, wk8_lower(y3), cx_upper(y3));
+}
 
 static inline void kernel16_plain_wide(double* a) {
   C4 x[8];

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fft/cfft_seams.h"
 #include "fft/fft_internal.h"
 #include "tests/fft/fft_reference.h"
 

@@ -13,7 +13,7 @@
 
 #include "fft/cpu_tier.h"
 #include "fft/fft_internal.h"
-#include "fft/leaf_stages.h"
+#include "fft/cfft_seams.h"
 #include "tests/fft/fft_reference.h"
 
 namespace {
