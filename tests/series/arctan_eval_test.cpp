@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Each evaluation on its own: arctan_series(x, m, v) leaves in words
-// 1 .. 131071 of v the first 8 * 131071 fractional digits of m atan(1/x),
+// Each evaluation on its own, on every tier: arctan_series(x, m, v) leaves in
+// words 1 .. 131071 of v the first 8 * 131071 fractional digits of m atan(1/x),
 // compared with MPFR's correctly rounded arctangent.
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "series/series_internal.h"
+#include "tests/support/tiers.h"
 
 namespace {
 
@@ -40,32 +41,37 @@ class ArctanSeries : public testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(ArctanSeries, FractionalDigitsAgainstMpfr) {
   const int x = GetParam().first, m = GetParam().second;
-  std::vector<Fixed8> v(FIXED8_BYTES / 4, -1);
-  arctan_series(x, m, v.data());
-  EXPECT_EQ(v[0], -1) << "word 0 written";
-  EXPECT_EQ(v[FIXED8_WORDS + 1], -1) << "spare word written";
-  EXPECT_EQ(v[FIXED8_WORDS + 2], -1) << "spare word written";
-  std::string s;
-  s.reserve(DIGITS + 1);
-  char buf[16];
-  for (int i = 1; i <= FIXED8_WORDS; i++) {
-    ASSERT_TRUE(v[i] >= 0 && v[i] < 100000000) << "word " << i << " = " << v[i];
-    snprintf(buf, sizeof buf, "%08d", v[i]);
-    s += buf;
-  }
   mpz_t V, exact;
   mpz_inits(V, exact, nullptr);
-  mpz_set_str(V, s.c_str(), 10);
   reference(exact, x, m);
-  mpz_sub(V, V, exact);
-  // The quotient has 262143 groups of four digits; the packing drops the
-  // last one, which absorbs the rounding of the truncated products and of the
-  // reciprocal (a few units of that group).  Scaled by x m <= 8240 < 10^4, such
-  // an error moves the packed integer by a few units at most: 10 is a margin.
-  // (Seen for all three evaluations: distance 0.)
-  const long d = mpz_get_si(V);
-  RecordProperty("distance", std::to_string(d));
-  EXPECT_TRUE(mpz_cmpabs_ui(V, 10) < 0) << "distance " << d;
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    run_tier(tier);
+    std::vector<Fixed8> v(FIXED8_BYTES / 4, -1);
+    arctan_series(x, m, v.data());
+    EXPECT_EQ(v[0], -1) << "word 0 written";
+    EXPECT_EQ(v[FIXED8_WORDS + 1], -1) << "spare word written";
+    EXPECT_EQ(v[FIXED8_WORDS + 2], -1) << "spare word written";
+    std::string s;
+    s.reserve(DIGITS + 1);
+    char buf[16];
+    for (int i = 1; i <= FIXED8_WORDS; i++) {
+      ASSERT_TRUE(v[i] >= 0 && v[i] < 100000000) << "word " << i << " = " << v[i];
+      snprintf(buf, sizeof buf, "%08d", v[i]);
+      s += buf;
+    }
+    mpz_set_str(V, s.c_str(), 10);
+    mpz_sub(V, V, exact);
+    // The quotient has 262143 groups of four digits; the packing drops the
+    // last one, which absorbs the rounding of the truncated products and of the
+    // reciprocal (a few units of that group).  Scaled by x m <= 8240 < 10^4, such
+    // an error moves the packed integer by a few units at most: 10 is the bound
+    // series.h states.  (Seen for all three evaluations: distance 0.)
+    const long d = mpz_get_si(V);
+    RecordProperty(std::string("distance_") + cpu_tier_name(tier), std::to_string(d));
+    EXPECT_TRUE(mpz_cmpabs_ui(V, 10) < 0) << "distance " << d;
+  }
+  run_tier(cpu_tier_best());
   mpz_clears(V, exact, nullptr);
 }
 
