@@ -87,6 +87,17 @@ void trunc_mul_fft_against(const TruncNum* a, int32_t len_b, const double* spect
 void trunc_mul_blocks_against(const TruncNum* a, int32_t len_b, const double* spectrum, TruncNum* dst, int la,
                               int lb, int lc, double* scratch, int N);
 
+// dst := leading lc limbs of A * B, the limbs and length word of trunc_mul_fft
+// (la, lb, lc as there, in either order), from a cyclic convolution of length
+// trunc_mul_wrap_length(la, lb, lc), which may be below la + lb: the places
+// that wrap are summed directly and taken off.  dst may be a or b.
+void trunc_mul_fft_wrap(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
+                        double* scratch);
+// Its transform length: the smallest power of two N > lc + 4 with la, lb < N and
+// at most TRUNC_WRAP_MAX places wrapped (la + lb - N).
+int trunc_mul_wrap_length(int la, int lb, int lc);
+constexpr int TRUNC_WRAP_MAX = 32;
+
 // ---- Newton step of the reciprocal ----
 
 // x := 2x - t - (one unit of limb b) over limbs 1 .. b, limbs a+1 .. b of x taken as zero before,

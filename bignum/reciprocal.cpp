@@ -7,7 +7,9 @@
 // goes from a to b <= 2a - 3 limbs and the precision roughly doubles:
 //
 //   t := leading b limbs of x^2        (from x's first a limbs)
-//   t := leading b limbs of d * t      (from the first b limbs of each)
+//   t := leading b limbs of d * t      (from the first b limbs of each, in a
+//                                       transform of about b points, whose few
+//                                       wrapped places are taken off)
 //   x := 2x - t                        (limbs a-2 ... b, and on up while it carries)
 //
 // x's length word L is fixed by the first approximation: 1 - L_d, and the
@@ -106,7 +108,7 @@ void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double
   for (int j = 0; j < steps; ++j) {
     const int a = s[j], b = s[j + 1];
     trunc_square_fft(x, t, a, b, scratch);
-    trunc_mul_fft(d, t, t, b, b, b, scratch);
+    trunc_mul_fft_wrap(d, t, t, b, b, b, scratch);
     int up = trunc_len_get(t) - len;
     while (up > 0) {
       // t reached 10000^L: lower x by one unit of limb a-1 and redo the step.
@@ -115,7 +117,7 @@ void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double
       --xl[k];
       assert(k > 1 || xl[1] != 0);
       trunc_square_fft(x, t, a, b, scratch);
-      trunc_mul_fft(d, t, t, b, b, b, scratch);
+      trunc_mul_fft_wrap(d, t, t, b, b, b, scratch);
       up = trunc_len_get(t) - len;
     }
     assert(up == 0 || up == -1);

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// Truncated product in a cyclic convolution shorter than the product.
+//
+// trunc_mul_fft takes a transform of at least 2 max(la, lb) + 1 points, so that
+// no place of the product wraps around.  When only lc + 4 < N leading places
+// are wanted, a length N below la + lb will do: in the cyclic convolution of
+// length N the places N+1 ... la+lb fall onto places 1 ... la+lb-N, and those
+// low places are columns of few terms, the corner of the limb products next
+// to a's and b's last limbs.  They are summed directly (exact integers) and
+// taken off before the leading places are rounded, which leaves every leading
+// place with the column sum of the unwrapped product: the limbs and length
+// word are those of trunc_mul_fft, for a transform of about half the length
+// when la + lb is just above a power of two (the Newton steps of the
+// reciprocal, b = 2^k + 1 ... 2^k + 3 limbs each).
+//
+// Layout, for the full (not _upper) convolutions, both factors in [0, N):
+//
+//   index  0   1          la   la+1          N
+//   work   | 0 | a1 ... a_la | 0 ...        |        a's limb i at index i
+//   op     | 0 | b1 ... b_lb | 0 ...        |        b's limb j at index j
+//
+// so that limb product i j lands on index (i + j) mod N, place i + j.  Place 1
+// (the carry out, no term of its own) is index 1; places N+1 ... la+lb share
+// indices 1 ... la+lb-N with the leading places; index 0 is place N, never read.
+#include <cassert>
+#include <cstring>
+
+#include "bignum/bignum_internal.h"
+#include "bignum/transform.h"
+#include "fft/real_conv.h"
+
+int trunc_mul_wrap_length(int la, int lb, int lc) {
+  int N = transform_length(lc + 5);
+  while (la + lb - N > TRUNC_WRAP_MAX || la >= N || lb >= N) N *= 2;
+  return N;
+}
+
+// area[0] := 0, area[1 .. k] := limbs[0 .. k) as doubles, area[k+1 .. N) := 0.
+static void wrap_place(double* area, int N, const int16_t* limbs, int k) {
+  area[0] = 0;
+  for (int i = 0; i < k; ++i) area[i + 1] = limbs[i];
+  std::memset(area + k + 1, 0, sizeof(double) * (N - k - 1));
+}
+
+void trunc_mul_fft_wrap(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
+                        double* scratch) {
+  assert(la >= 1 && lb >= 1 && lc >= 1 && lc <= la + lb);
+  assert(same_or_separate(dst, sizeof(TruncNum) * (lc + 2), a, sizeof(TruncNum) * (la + 2)) &&
+         same_or_separate(dst, sizeof(TruncNum) * (lc + 2), b, sizeof(TruncNum) * (lb + 2)));
+  const int N = trunc_mul_wrap_length(la, lb, lc);
+  if (transform_length(2 * (la > lb ? la : lb) + 1) <= N) {
+    // Nothing to gain from the wrap: the product with the half-empty areas.
+    if (la >= lb)
+      trunc_mul_fft(a, b, dst, la, lb, lc, scratch);
+    else
+      trunc_mul_fft(b, a, dst, lb, la, lc, scratch);
+    return;
+  }
+  const int32_t len = trunc_len_get(a) + trunc_len_get(b);
+  assert(2 * N <= FFT_SCRATCH_DOUBLES && lc + 4 < N);
+  const TruncNum* al = trunc_limbs_at(a);  // al[i] is a's limb i
+  const TruncNum* bl = trunc_limbs_at(b);
+  double* work = scratch;
+  double* op = scratch + N;
+
+  // The wrapped columns, read before dst (which may be a or b) is written.
+  // Place p = N + q (1 <= q <= la + lb - N) sums a_i b_(p-i), p - lb <= i <= la.
+  int64_t wrapped[TRUNC_WRAP_MAX + 1];
+  const int w = la + lb - N;
+  for (int q = 1; q <= w; ++q) {
+    const int p = N + q;
+    int64_t col = 0;
+    for (int i = p - lb; i <= la; ++i) col += (int64_t)al[i] * bl[p - i];
+    wrapped[q] = col;
+  }
+
+  wrap_place(work, N, al + 1, la);
+  wrap_place(op, N, bl + 1, lb);
+  real_conv_mul(N, work, op);
+  // work[q] holds N/2 times (place q + place N + q); the second is exact and
+  // small, and so is the first for the few leading places q <= w.
+  for (int q = 1; q <= w; ++q) work[q] -= (double)wrapped[q] * (N / 2);
+
+  // Place k at work[k]; limb k of dst at out[k]; guard places as trunc_mul_fft.
+  TruncNum* out = trunc_limbs_at(dst);
+  const double scale = 2.0 / N;
+  int64_t carry = 0;
+  double worst = 0;
+  for (int k = lc + 4; k > lc + 1; --k) trunc_round_place(work[k] * scale, &carry, &worst);
+  const int16_t tail = (int16_t)trunc_round_place(work[lc + 1] * scale, &carry, &worst);
+  transform_round_check(worst);
+  [[maybe_unused]] const int64_t top = trunc_round_run(work, scale, carry, out, lc, 1);
+  assert(top == 0);
+  if (out[1] == 0) {
+    std::memmove(out + 1, out + 2, sizeof(TruncNum) * (lc - 1));
+    if (lc < la + lb) out[lc] = tail;
+    trunc_len_set(dst, len - 1);
+  } else {
+    trunc_len_set(dst, len);
+  }
+}
