@@ -35,7 +35,8 @@ namespace {
 // sign of the step turned: every value it carries is the exact conjugate of
 // the forward one (sign changes are exact, and a fused multiply-add of negated
 // operands is the negated one).  Restarts from the library every 128 pairs, as
-// in the portable walk (so no register is advanced more than 64 times).
+// in the portable walk (so no register is advanced more than 64 times), and at
+// n = 512 every 64 pairs with four values a register (see below).
 //
 // Each step waits for the last one's register (a lane swap and a fused
 // multiply-add, 5 cycles or so), about as long as the step's own work takes,
@@ -140,9 +141,15 @@ inline void wide_pair_walk(int n, Pair pair, Pair1 pair1) {
     if constexpr (L == 4) pair(4, n - 6, cx_upper(w));
     pair1(2, n - 2, w[2], w[3]);
   };
+  // Blocks of 128 pairs, but of 64 at n = 512 with four values a register: a
+  // single block there turns the registers through the whole quarter turn,
+  // each of the 32 steps taken with the rounded sin(4 alpha), and the
+  // differences from the base grow as large as the base; the drift reached
+  // 2.6 eps in the twiddles, twice that of two blocks of 64.
+  const int blk = L == 4 && n == 512 ? 64 : 128;
   int kb = n / 4;
   for (;;) {
-    const int kend = kb - 128 > 2 ? kb - 128 : 2;
+    const int kend = kb - blk > 2 ? kb - blk : 2;
     const int klast = L == 4 && kend == 2 ? 4 : kend;  // the last block's steps end above pairs 2, 3
     Run ra = start(kb);
     if (kend == 2) {
@@ -150,7 +157,7 @@ inline void wide_pair_walk(int n, Pair pair, Pair1 pair1) {
       last_pairs(ra);
       return;
     }
-    const int kend2 = kend - 128 > 2 ? kend - 128 : 2;
+    const int kend2 = kend - blk > 2 ? kend - blk : 2;
     const int klast2 = L == 4 && kend2 == 2 ? 4 : kend2;
     Run rb = start(kend);
     int k = kb - 1, k2 = kend - 1;
