@@ -28,7 +28,7 @@
 //   multiply-adds on exact integer columns), the pointwise spectrum products
 //   (transform_avx2.cpp) and the round-and-carry runs (round_run_avx2.cpp) have
 //   wide twins beside their portable forms, built where the build has the avx2
-//   tier.  The entry of each (exact_mul_school, transform_*_pointwise,
+//   tier.  The entry of each (exact_mul_school, transform_mul_pointwise,
 //   *_round_run and *_round_run_acc) branches on cpu_tier() (fft/cpu_tier.h);
 //   every other routine has one portable path.  Every tier gives the same
 //   limbs, and no rounding or carry step uses a fused multiply-add.

@@ -64,9 +64,7 @@ void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, 
 // ---- Pointwise spectrum products (dispatched by transform_*_pointwise) ----
 
 void transform_mul_pointwise_portable(double* work, const double* op, int N);
-void transform_square_pointwise_portable(double* work, int N);
 void transform_mul_pointwise_avx2(double* work, const double* op, int N);
-void transform_square_pointwise_avx2(double* work, int N);
 
 // ---- Truncated products (dispatched by trunc_mul) ----
 

@@ -40,15 +40,6 @@ void transform_mul_pointwise(double* work, const double* op, int N) {
   });
 }
 
-void transform_square_pointwise(double* work, int N) {
-  return cpu_tier_run([&]<CpuTier t>() {
-    if constexpr (t >= CPU_TIER_AVX2)
-      return transform_square_pointwise_avx2(work, N);
-    else
-      return transform_square_pointwise_portable(work, N);
-  });
-}
-
 void transform_mul_pointwise_portable(double* work, const double* op, int N) {
   work[0] *= op[0];
   work[1] *= op[1];
@@ -57,16 +48,6 @@ void transform_mul_pointwise_portable(double* work, const double* op, int N) {
     const double u = op[i], w = op[i + 1];
     work[i] = p * u - q * w;
     work[i + 1] = q * u + p * w;
-  }
-}
-
-void transform_square_pointwise_portable(double* work, int N) {
-  work[0] *= work[0];
-  work[1] *= work[1];
-  for (int i = 2; i < N; i += 2) {
-    const double p = work[i], q = work[i + 1];
-    work[i] = p * p - q * q;
-    work[i + 1] = p * q * 2;
   }
 }
 

@@ -15,17 +15,16 @@
 // at work index N - k - j - 2 + p: index N-1 and the pad after it receive no
 // product term, so guard places that fall there read as zeros.
 //
-// The convolution itself is one call into fft/real_conv.h: real_conv_mul for
-// two factors (the operand area is used up), real_conv_mul_spectrum for a block
-// against the stored spectrum real_dft(N, 1) left in the operand area, and
-// real_conv_square.  Each gives the doubles of real_dft forward, the pointwise
+// The convolution itself is one call into fft/real_conv.h: real_conv_mul_upper
+// for two factors (the operand area is used up), real_conv_mul_spectrum_upper
+// for a block against the stored spectrum real_dft(N, 1) left in the operand
+// area, and real_conv_square_upper.  Each gives the doubles of real_dft forward, the pointwise
 // product below and real_dft backward, one pass over the arrays instead of
 // three between the complex transforms.  Every factor here is right-aligned
 // in at most N/2 - 1 places, so the calls are the _upper forms, whose forward
 // transforms take the first half of an area as zero without reading it: the
 // placement (transform_place32_upper) leaves that half as it is.
-// transform_mul_pointwise and transform_square_pointwise remain for spectra a
-// caller holds.
+// transform_mul_pointwise remains for spectra a caller holds.
 //
 // Round-and-carry at a place with convolution value c (unscaled):
 //   v = c * (2/N) + 0.5 + carry [+ accumulator place], summed in that order,
@@ -98,8 +97,6 @@ void transform_place16_upper(double* area, int N, const int16_t* limbs, int k);
 // elements 0 and 1 are real, every later pair (2i, 2i+1) is one complex value.
 // Each tier gives the same doubles (twins in bignum/bignum_internal.h).
 void transform_mul_pointwise(double* work, const double* op, int N);
-// work := work * work in the same layout.
-void transform_square_pointwise(double* work, int N);
 
 // The carry half of a round-and-carry step, given y = x + 0.5:
 // v = y + carry [+ acc], carry := trunc(v / base), returns trunc(v) - base * carry.

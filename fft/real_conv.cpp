@@ -111,13 +111,6 @@ void real_conv_mul(int n, double* a, double* b) {
   conv<REAL_CONV_TRANSFORM, false>(n, a, b, b);
 }
 
-void real_conv_mul_spectrum(int n, double* a, const double* s) {
-  assert(apart(a, s, n));
-  conv<REAL_CONV_SPECTRUM, false>(n, a, nullptr, s);
-}
-
-void real_conv_square(int n, double* a) { conv<REAL_CONV_SQUARE, false>(n, a, nullptr, nullptr); }
-
 void real_conv_mul_upper(int n, double* a, double* b) {
   assert(apart(a, b, n));
   conv<REAL_CONV_TRANSFORM, true>(n, a, b, b);

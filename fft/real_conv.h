@@ -17,18 +17,17 @@
 // n/2 times the cyclic convolution of a and b.  b is used up (it is left
 // holding its half-length complex transform).  a and b must not overlap.
 void real_conv_mul(int n, double* a, double* b);
+
+// The entries below take the first half [0 .. n/2) of a (and of b) as zero,
+// whatever it holds, as for factors right-aligned in at most n/2 places: the
+// doubles of the same real_dft calls and product on the zeros (but for zeros
+// of a sign).
+// real_conv_mul on such factors.
+void real_conv_mul_upper(int n, double* a, double* b);
 // a := real_dft(n, -1) of the product of real_dft(n, 1, a) and s, a packed
 // spectrum (such as real_dft(n, 1) of an array), which is only read.  a and s
 // must not overlap.
-void real_conv_mul_spectrum(int n, double* a, const double* s);
+void real_conv_mul_spectrum_upper(int n, double* a, const double* s);
 // a := real_dft(n, -1) of the square of real_dft(n, 1, a): n/2 times the cyclic
 // convolution of a with itself.
-void real_conv_square(int n, double* a);
-
-// real_conv_mul, real_conv_mul_spectrum and real_conv_square with the first
-// half [0 .. n/2) of a (and of b) taken as zero, whatever it holds, as for
-// factors right-aligned in at most n/2 places: the doubles of the entries on
-// the zeros (but for zeros of a sign).
-void real_conv_mul_upper(int n, double* a, double* b);
-void real_conv_mul_spectrum_upper(int n, double* a, const double* s);
 void real_conv_square_upper(int n, double* a);

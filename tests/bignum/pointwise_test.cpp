@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The pointwise products of the packed spectra: the portable loops against a
+// The pointwise product of the packed spectra: the portable loop against a
 // complex product written from the layout, and every path the machine has
 // against the portable one, double for double.
 
@@ -27,16 +27,12 @@ bool same_doubles(const std::vector<double>& a, const std::vector<double>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0;
 }
 
-TEST(Pointwise, PortableLoopsAreTheComplexProducts) {
+TEST(Pointwise, PortableLoopIsTheComplexProduct) {
   // Elements 0 and 1 real, then (re, im) pairs.
   std::vector<double> w = {2, 3, 1, 2, -3, 0.5}, op = {5, -1, 3, -4, 2, 2};
   transform_mul_pointwise_portable(w.data(), op.data(), 6);
   const std::vector<double> want = {10, -3, 1 * 3 - 2 * -4, 2 * 3 + 1 * -4, -3 * 2 - 0.5 * 2, 0.5 * 2 + -3 * 2};
   EXPECT_EQ(w, want);
-  std::vector<double> s = {2, 3, 1, 2, -3, 0.5};
-  transform_square_pointwise_portable(s.data(), 6);
-  const std::vector<double> want_sq = {4, 9, 1 - 4, 4, 9 - 0.25, -3};
-  EXPECT_EQ(s, want_sq);
 }
 
 TEST(Pointwise, EveryPathGivesThePortableDoubles) {
@@ -52,10 +48,6 @@ TEST(Pointwise, EveryPathGivesThePortableDoubles) {
     transform_mul_pointwise_portable(a.data(), op.data(), N);
     transform_mul_pointwise(b.data(), op.data(), N);
     EXPECT_TRUE(same_doubles(a, b)) << "product";
-    std::vector<double> c = w, d = w;
-    transform_square_pointwise_portable(c.data(), N);
-    transform_square_pointwise(d.data(), N);
-    EXPECT_TRUE(same_doubles(c, d)) << "square";
   }
 }
 

@@ -82,13 +82,21 @@ std::vector<double> by_real_dft(Kind kind, std::vector<double> a, std::vector<do
   return a;
 }
 
+// v with its first half [0, n/2) zero: the operands of the _upper entries.
+std::vector<double> upper_half(std::vector<double> v) {
+  std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), 0.0);
+  return v;
+}
+
 // The convolution through the entry, with guards around both operands; s is
 // the spectrum real_dft(n, 1, b) for mul_spectrum, checked to stay as it was.
 // upper: the _upper entry, with NaN in the first half of a (and of b for
-// mul), which it must take as zero.
+// mul), which it must take as zero.  Only mul has a full-array entry (the
+// program's wrapped products take it); the others are run as _upper ones.
 std::vector<double> by_entry(Kind kind, const std::vector<double>& a, const std::vector<double>& b,
-                             bool upper = false) {
+                             bool upper) {
   const int n = static_cast<int>(a.size());
+  EXPECT_TRUE(upper || kind == kMul) << "no full-array entry";
   Guarded ga(a), gb(b);
   if (upper) {
     std::fill(ga.data(), ga.data() + n / 2, std::nan(""));
@@ -102,11 +110,11 @@ std::vector<double> by_entry(Kind kind, const std::vector<double>& a, const std:
     case kMulSpectrum:
       real_dft(n, 1, gb.data());
       s = gb.block();
-      (upper ? real_conv_mul_spectrum_upper : real_conv_mul_spectrum)(n, ga.data(), gb.data());
+      real_conv_mul_spectrum_upper(n, ga.data(), gb.data());
       EXPECT_TRUE(same_doubles(gb.block(), s)) << "the spectrum was written";
       break;
     case kSquare:
-      (upper ? real_conv_square_upper : real_conv_square)(n, ga.data());
+      real_conv_square_upper(n, ga.data());
       break;
   }
   EXPECT_TRUE(ga.guards_intact());
@@ -118,8 +126,8 @@ TEST(RealConv, EntriesGiveTheDoublesOfTheRealDftCalls) {
   // Every size up to 2^20: the ends alone (2), the middle alone (4), one pair
   // (8), restarts of the pair walks from 2^10 on, both halves of the portable
   // walk's side-by-side blocks.  Product operands and uniform doubles of
-  // either sign; the product operands, whose first half is zero, also
-  // through the _upper entries with NaN there.
+  // either sign, through the _upper entries with the first half zero (NaN in
+  // the entry's copy), and mul also through its full-array entry.
   const uint64_t seed = 0x636f6e76;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   for (CpuTier tier : machine_tiers()) {
@@ -133,11 +141,11 @@ TEST(RealConv, EntriesGiveTheDoublesOfTheRealDftCalls) {
         const std::vector<double> b = shape == 0 ? limbs_operand(n, 100000, rng) : ref_random(n, rng);
         for (Kind kind : {kMul, kMulSpectrum, kSquare}) {
           SCOPED_TRACE(testing::Message() << "n " << n << " " << kind_name(kind) << (shape == 0 ? " limbs" : " uniform"));
-          const std::vector<double> want = by_real_dft(kind, a, b);
-          ASSERT_TRUE(same_doubles(by_entry(kind, a, b), want));
-          if (shape == 0) {
-            ASSERT_TRUE(same_doubles(by_entry(kind, a, b, true), want)) << "the _upper entry";
+          if (kind == kMul) {
+            ASSERT_TRUE(same_doubles(by_entry(kind, a, b, false), by_real_dft(kind, a, b)));
           }
+          const std::vector<double> au = upper_half(a), bu = upper_half(b);
+          ASSERT_TRUE(same_doubles(by_entry(kind, au, bu, true), by_real_dft(kind, au, bu))) << "the _upper entry";
         }
       }
     }
@@ -146,8 +154,9 @@ TEST(RealConv, EntriesGiveTheDoublesOfTheRealDftCalls) {
 }
 
 TEST(RealConv, EntriesRoundToTheExactCyclicConvolution) {
-  // Limbs below 1000 on full arrays: every cyclic sum is exact in int64, and
-  // the values times 2/n lie within 1/64 of it (at most 2^-31 off seen).
+  // Limbs below 1000 on full arrays (mul) and on upper halves (the _upper
+  // entries): every cyclic sum is exact in int64, and the values times 2/n
+  // lie within 1/64 of it (at most 2^-31 off seen).
   const uint64_t seed = 0x636f6e77;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   for (CpuTier tier : machine_tiers()) {
@@ -155,13 +164,17 @@ TEST(RealConv, EntriesRoundToTheExactCyclicConvolution) {
     run_tier(tier);
     std::mt19937_64 rng(seed);
     for (int n = 2; n <= 2048; n *= 2) {
-      std::vector<double> a(n), b(n);
-      for (double& x : a) x = static_cast<double>(rng() % 1000);
-      for (double& x : b) x = static_cast<double>(rng() % 1000);
-      for (Kind kind : {kMul, kMulSpectrum, kSquare}) {
-        SCOPED_TRACE(testing::Message() << "n " << n << " " << kind_name(kind));
+      std::vector<double> full_a(n), full_b(n);
+      for (double& x : full_a) x = static_cast<double>(rng() % 1000);
+      for (double& x : full_b) x = static_cast<double>(rng() % 1000);
+      // mul on the full arrays, then every kind through its _upper entry.
+      for (int entry = 0; entry < 4; ++entry) {
+        const Kind kind = entry == 0 ? kMul : static_cast<Kind>(entry - 1);
+        const bool upper = entry > 0;
+        SCOPED_TRACE(testing::Message() << "n " << n << " " << kind_name(kind) << (upper ? " upper" : ""));
+        const std::vector<double> a = upper ? upper_half(full_a) : full_a, b = upper ? upper_half(full_b) : full_b;
         const std::vector<double>& other = kind == kSquare ? a : b;
-        const std::vector<double> got = by_entry(kind, a, b);
+        const std::vector<double> got = by_entry(kind, a, b, upper);
         double worst = 0;
         for (int j = 0; j < n; ++j) {
           int64_t c = 0;

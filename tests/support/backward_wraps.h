@@ -14,8 +14,6 @@
 
 static_assert(std::is_same_v<decltype(&real_dft), void (*)(int, int, double*)> &&
                   std::is_same_v<decltype(&real_conv_mul), void (*)(int, double*, double*)> &&
-                  std::is_same_v<decltype(&real_conv_mul_spectrum), void (*)(int, double*, const double*)> &&
-                  std::is_same_v<decltype(&real_conv_square), void (*)(int, double*)> &&
                   std::is_same_v<decltype(&real_conv_mul_upper), void (*)(int, double*, double*)> &&
                   std::is_same_v<decltype(&real_conv_mul_spectrum_upper), void (*)(int, double*, const double*)> &&
                   std::is_same_v<decltype(&real_conv_square_upper), void (*)(int, double*)>,
@@ -29,16 +27,6 @@ extern "C" void __wrap__Z8real_dftiiPd(int n, int sign, double* a) {
 extern "C" void __real__Z13real_conv_muliPdS_(int n, double* a, double* b);
 extern "C" void __wrap__Z13real_conv_muliPdS_(int n, double* a, double* b) {
   __real__Z13real_conv_muliPdS_(n, a, b);
-  disturb_backward(n, a);
-}
-extern "C" void __real__Z22real_conv_mul_spectrumiPdPKd(int n, double* a, const double* s);
-extern "C" void __wrap__Z22real_conv_mul_spectrumiPdPKd(int n, double* a, const double* s) {
-  __real__Z22real_conv_mul_spectrumiPdPKd(n, a, s);
-  disturb_backward(n, a);
-}
-extern "C" void __real__Z16real_conv_squareiPd(int n, double* a);
-extern "C" void __wrap__Z16real_conv_squareiPd(int n, double* a) {
-  __real__Z16real_conv_squareiPd(n, a);
   disturb_backward(n, a);
 }
 extern "C" void __real__Z19real_conv_mul_upperiPdS_(int n, double* a, double* b);
