@@ -198,6 +198,13 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
 // x's length word is 1 - L_d and its limb 1 is never zero; its n limbs, as an integer, lie
 // from one below to 2 above floor(10000^(n - L_x) / d), or to d1 + 2 above when d1 <= 100.
 void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double* scratch);
+// q := t / d to n limbs, the last Newton step of 1/d folded into the product by t; t and d
+// read to their first n limbs (leading limbs non-zero), n >= 16.  L_q is L_t - L_d or one
+// more, limb 1 non-zero; q's n limbs, as an integer, lie within one of
+// floor(T 10000^(n + L_t - L_d - L_q) / D), T and D the integers of t's and d's n limbs.
+// work: trunc_quotient_work(n) units apart from t, d and q (room n + 2 units).
+void trunc_quotient(const TruncNum* t, const TruncNum* d, TruncNum* q, TruncNum* work, int n, double* scratch);
+constexpr int trunc_quotient_work(int n) { return 5 * n + 32; }
 // p[0..hi] := p * m over plain limbs (p[0] most significant); carry out of p[0] dropped.
 // 1 <= m, m * 10000 < 2^31 (the series driver keeps m at 10000 or below).
 void trunc_mul_small(int16_t* p, int m, int hi);

@@ -96,6 +96,9 @@ void trunc_mul_fft_wrap(const TruncNum* a, const TruncNum* b, TruncNum* dst, int
 int trunc_mul_wrap_length(int la, int lb, int lc);
 constexpr int TRUNC_WRAP_MAX = 32;
 
+// The reciprocal's precision in trunc_quotient for n limbs: the schedule's count before n.
+int trunc_quotient_half(int n);
+
 // ---- Newton step of the reciprocal ----
 
 // x := 2x - t - (one unit of limb b) over limbs 1 .. b, limbs a+1 .. b of x taken as zero before,

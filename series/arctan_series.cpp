@@ -22,8 +22,9 @@
 //   0x800000     20 bytes of tail, never part of a list
 //
 //   Final quotient:
-//   0            R, squared once more; then 1/D over it (TRUNC_CAP limbs)
+//   0            R, squared once more
 //   524290       final node T, then D = R B F over B, then the quotient after D
+//                (TRUNC_CAP limbs), then the quotient's work area
 //
 // A level moves its input away, then squares R, then merges into the space
 // after R: R may grow over where the list was, never over where it is.
@@ -192,8 +193,8 @@ static void trunc_stage(char* area, bool pow10, int k, double* scratch) {
 //
 // Before: R at 0, the last node (T, B) after it.  The node moves to
 // FINAL_NODE_AT, R is squared, D = R B F replaces B (R B a change of length
-// for x = 10), 1/D replaces R at 0, and the quotient is written right after D,
-// which is returned.
+// for x = 10), and the quotient T / D is written right after D, its work area
+// after it; the quotient is returned.
 static TruncNum* final_quotient(char* area, bool pow10, double* scratch) {
   TruncNum* const R = (TruncNum*)area;
   TruncNum* const T = (TruncNum*)(area + FINAL_NODE_AT);
@@ -210,11 +211,12 @@ static TruncNum* final_quotient(char* area, bool pow10, double* scratch) {
     trunc_mul(R, D, D, trunc_len_get(R), trunc_len_get(D), trunc_len_get(R) + trunc_len_get(D), scratch,
               TRUNC_CAP);
   for (int f : F_FACTORS) trunc_mul_small_grow(D, f, TRUNC_CAP);
-  // The reciprocal and the product read TRUNC_CAP limbs of D and of T.
+  // The quotient reads TRUNC_CAP limbs of D and of T.
   assert(trunc_len_get(D) >= TRUNC_CAP && trunc_len_get(T) >= TRUNC_CAP);
   TruncNum* const Q = trunc_after(D);
-  trunc_reciprocal(D, R, Q, TRUNC_CAP, scratch);
-  trunc_mul_fft(T, R, Q, TRUNC_CAP, TRUNC_CAP, TRUNC_CAP, scratch);
+  static_assert(FINAL_NODE_AT + 3 * TRUNC_FULL_BYTES + trunc_quotient_work(TRUNC_CAP) * (int)sizeof(TruncNum) <=
+                EXACT_LIST_END);
+  trunc_quotient(T, D, Q, Q + (TRUNC_CAP + 2), TRUNC_CAP, scratch);
   return Q;
 }
 

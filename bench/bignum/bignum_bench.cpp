@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // exact_mul of two random n-limb ExactNums (base 100000), from schoolbook
-// sizes to the exact stage's largest product, and trunc_reciprocal at
-// TRUNC_CAP limbs, each next to GMP on the same operands: mpz_mul of the same
+// sizes to the exact stage's largest product, and trunc_reciprocal and
+// trunc_quotient at TRUNC_CAP limbs, each next to GMP on the same operands: mpz_mul of the same
 // integers, and for the reciprocal the quotient floor(10000^(2n-1) / d) that
 // gives the same n limbs.  Conversions to GMP happen once, outside the timed
 // loops.  Every exact shape lies inside exact_mul's stated limits (random limbs,
@@ -222,6 +222,76 @@ void BM_gmp_reciprocal_quotient(benchmark::State& state) {
   mpz_clear(zq);
 }
 
+// The final division as the series driver does it: trunc_quotient of two
+// random TRUNC_CAP-limb records; next to GMP's mpz_tdiv_q of T 10000^n by D,
+// the integer quotient that gives the same n limbs.
+void BM_trunc_quotient(benchmark::State& state) {
+  const int n = TRUNC_CAP;
+  mpz_t zt, zd;
+  mpz_init(zt);
+  mpz_init(zd);
+  const std::vector<int16_t> lt = random_limbs<int16_t>(n, 10000, 5, zt);
+  const std::vector<int16_t> ld = random_limbs<int16_t>(n, 10000, 3, zd);
+  std::vector<int16_t> t(n + 2), d(n + 2), q(n + 2), work(trunc_quotient_work(n));
+  trunc_len_set(t.data(), 997000);
+  trunc_len_set(d.data(), 997000);
+  std::copy(lt.begin(), lt.end(), t.begin() + 2);
+  std::copy(ld.begin(), ld.end(), d.begin() + 2);
+  for (auto _ : state) {
+    trunc_quotient(t.data(), d.data(), q.data(), work.data(), n, scratch().data());
+    benchmark::DoNotOptimize(q.data());
+    benchmark::ClobberMemory();
+  }
+  mpz_clear(zt);
+  mpz_clear(zd);
+}
+
+// The same division as 1/d to n limbs and the product by t (trunc_reciprocal,
+// trunc_mul_fft), the composed calls trunc_quotient replaces.
+void BM_trunc_reciprocal_product(benchmark::State& state) {
+  const int n = TRUNC_CAP;
+  mpz_t zt, zd;
+  mpz_init(zt);
+  mpz_init(zd);
+  const std::vector<int16_t> lt = random_limbs<int16_t>(n, 10000, 5, zt);
+  const std::vector<int16_t> ld = random_limbs<int16_t>(n, 10000, 3, zd);
+  std::vector<int16_t> t(n + 2), d(n + 2), x(n + 2), q(n + 2);
+  trunc_len_set(t.data(), 997000);
+  trunc_len_set(d.data(), 997000);
+  std::copy(lt.begin(), lt.end(), t.begin() + 2);
+  std::copy(ld.begin(), ld.end(), d.begin() + 2);
+  for (auto _ : state) {
+    trunc_reciprocal(d.data(), x.data(), q.data(), n, scratch().data());
+    trunc_mul_fft(t.data(), x.data(), q.data(), n, n, n, scratch().data());
+    benchmark::DoNotOptimize(q.data());
+    benchmark::ClobberMemory();
+  }
+  mpz_clear(zt);
+  mpz_clear(zd);
+}
+
+void BM_gmp_quotient(benchmark::State& state) {
+  const int n = TRUNC_CAP;
+  mpz_t zt, zd, zq;
+  mpz_init(zt);
+  mpz_init(zd);
+  mpz_init(zq);
+  random_limbs<int16_t>(n, 10000, 5, zt);
+  random_limbs<int16_t>(n, 10000, 3, zd);
+  mpz_t zp;
+  mpz_init(zp);
+  mpz_ui_pow_ui(zp, 10000, n);
+  mpz_mul(zt, zt, zp);
+  for (auto _ : state) {
+    mpz_tdiv_q(zq, zt, zd);
+    benchmark::DoNotOptimize(zq);
+  }
+  mpz_clear(zt);
+  mpz_clear(zd);
+  mpz_clear(zq);
+  mpz_clear(zp);
+}
+
 // The round-and-carry runs alone on n places (arguments tier, entry, n):
 // tier 0 the portable runs, 1 the machine's best; entry 0 exact_round_run,
 // 1 trunc_round_run, 2 and 3 the same with an accumulator, 4 exact_carry_run_portable
@@ -286,4 +356,7 @@ BENCHMARK(BM_exact_mul_shape)->Apply(large_shapes);
 BENCHMARK(BM_gmp_mpz_mul_shape)->Apply(large_shapes);
 BENCHMARK(BM_trunc_reciprocal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_gmp_reciprocal_quotient)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_trunc_quotient)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_trunc_reciprocal_product)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_gmp_quotient)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_round_run)->Apply(round_runs);

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+// Quotient of two TruncNums with the last Newton step folded into the
+// product by the numerator (Karp and Markstein):
+//
+//   y  := 1/d to h limbs           (trunc_reciprocal, h the schedule's last
+//                                   count below n, about n/2)
+//   q0 := leading h limbs of t y   (t's first h limbs)
+//   r  := t - d q0                 (signed, small: |r| ~ |t/d - q0| d)
+//   q  := q0 + y r                 (to n limbs)
+//
+// With y = (1 + e)/d and q0 = (t/d)(1 + f), y r = (1 + e)(t/d - q0), so
+// q = t/d - e (t/d - q0) = (t/d)(1 + e f): the step squares the error as a
+// Newton step does, and the products it takes are of n/2 by n/2 limbs (two)
+// and n by n/2 limbs (one), where the reciprocal to n limbs and a product by
+// it cost a square of n/2 limbs kept to n and two products of n by n limbs.
+//
+// Error, in units of q's last limb against the quotient of t's and d's first
+// n limbs (floor(T / D) for the integers T, D of those limbs, aligned to q's
+// length word): |e| and |f| are below 4 * 10000^(1-h) (y within d1 + 2
+// units of its limb h, t cut to h limbs and q0 to h limbs), so e f is below
+// 16 * 10000^(2-2h) <= 16 * 10000^(-n) with 2h - 2 >= n, under two
+// thousandths of a unit.  r is exact but for the truncation of d q0 at limb
+// n + 3 of t's frame, and y r is kept to one limb past q's last, at most a
+// unit of that limb below: the sum, taken to n + 1 limbs, is within 0.002
+// units of limb n of the true quotient, and cutting it to n limbs gives the
+// floor or, where the quotient lies within that much of a multiple of the
+// unit, one unit to either side.
+//
+// Frames: t's limb k (k >= 1) weighs 10000^(E - k), E = t's length word; the
+// difference t - d q0 is formed on positions 0 ... n + 2 of that frame
+// (position 0 above t's first limb, for a product d q0 just above t).  The sum
+// is formed on positions 1 ... n + 1 of q0's frame, F = q0's length word.
+#include <cassert>
+#include <cstring>
+
+#include "bignum/bignum_internal.h"
+#include "bignum/transform.h"
+
+int trunc_quotient_half(int n) {
+  int s[32];
+  const int steps = trunc_reciprocal_schedule(n, s);
+  return s[steps - 1];
+}
+
+void trunc_quotient(const TruncNum* t, const TruncNum* d, TruncNum* q, TruncNum* work, int n, double* scratch) {
+  assert(n >= 16);
+  const int h = trunc_quotient_half(n);
+  assert(2 * h - 2 >= n && h < n);
+  TruncNum* const y = work;               // 1/d, h limbs
+  TruncNum* const q0 = y + (h + 2);       // the reciprocal's work record, then q0
+  TruncNum* const p = q0 + (h + 2);       // d q0, n + 3 limbs
+  TruncNum* const r = p + (n + 5);        // |t - d q0|, up to n + 3 limbs
+  TruncNum* const c = r + (n + 5);        // y |r|, up to n + 1 limbs
+  TruncNum* const acc = c + (n + 3);      // acc[k]: position k of the sum, 0 ... n + 1
+  assert(acc + (n + 2) <= work + trunc_quotient_work(n));
+
+  trunc_reciprocal(d, y, q0, h, scratch);
+  trunc_mul_fft_wrap(t, y, q0, h, h, h, scratch);
+  trunc_mul_fft(d, q0, p, n, h, n + 3, scratch);
+
+  // ---- r = t - d q0 on positions 0 ... n + 2 of t's frame ----
+  const int32_t E = trunc_len_get(t), F = trunc_len_get(q0);
+  const int sp = E - trunc_len_get(p);  // p's limb j sits at position j + sp
+  assert(sp >= -1 && sp <= 1);
+  const TruncNum* tl = trunc_limbs_at(t);
+  const TruncNum* pl = trunc_limbs_at(p);
+  TruncNum* rl = trunc_limbs_at(r);     // rl[k + 1] holds position k for now
+  int borrow = 0;
+  for (int k = n + 2; k >= 0; --k) {
+    const int j = k - sp;
+    int v = (k >= 1 && k <= n ? tl[k] : 0) - (j >= 1 && j <= n + 3 ? pl[j] : 0) + borrow;
+    borrow = v < 0 ? -1 : 0;
+    rl[k + 1] = (int16_t)(v - TRUNC_BASE * borrow);
+  }
+  const bool negative = borrow < 0;
+  if (negative) {
+    // |r| = 10000^(n + 3) - (the digits): the nines' complement plus one.
+    int carry = 1;
+    for (int k = n + 2; k >= 0; --k) {
+      int v = TRUNC_MAX_LIMB - rl[k + 1] + carry;
+      carry = v > TRUNC_MAX_LIMB;
+      rl[k + 1] = (int16_t)(v - TRUNC_BASE * carry);
+    }
+    assert(carry == 0);
+  }
+  int f = 0;  // first non-zero position of |r|
+  while (f <= n + 2 && rl[f + 1] == 0) ++f;
+
+  // ---- acc = q0 + sign * y |r| on positions 1 ... n + 1 of q0's frame ----
+  const TruncNum* ql = trunc_limbs_at(q0);
+  acc[0] = 0;
+  for (int k = 1; k <= n + 1; ++k) acc[k] = k <= h ? ql[k] : 0;
+  if (f <= n + 2) {
+    // r as a record: limb 1 at position f, weight 10000^(E - f).
+    assert(f >= h - 8);
+    const int nr = n + 3 - f;
+    std::memmove(rl + 1, rl + 1 + f, sizeof(TruncNum) * nr);
+    trunc_len_set(r, E - f + 1);
+    // c's limb j at position j + off of q0's frame, off = F - c's length word,
+    // which is F - (y's + r's length words) or one more: lc limbs reach n + 1.
+    const int off0 = F - (trunc_len_get(y) + trunc_len_get(r));
+    int lc = n + 1 - off0;
+    if (lc > h + nr - 1) lc = h + nr - 1;
+    if (lc > n + 1) lc = n + 1;
+    if (lc >= 1) {
+      trunc_mul_fft_wrap(y, r, c, h, nr, lc, scratch);
+      const int off = F - trunc_len_get(c);
+      assert(off >= 1 && (off == off0 || off == off0 + 1));
+      const TruncNum* cl = trunc_limbs_at(c);
+      const int sign = negative ? -1 : 1;
+      int carry = 0;
+      for (int k = n + 1; k >= 1; --k) {
+        const int j = k - off;
+        int v = acc[k] + carry + (j >= 1 && j <= lc ? sign * cl[j] : 0);
+        carry = v < 0 ? -1 : v > TRUNC_MAX_LIMB ? 1 : 0;
+        acc[k] = (int16_t)(v - TRUNC_BASE * carry);
+      }
+      acc[0] = (int16_t)carry;
+      assert(carry >= 0);
+    }
+  }
+
+  // ---- q: n limbs of acc from its first non-zero position ----
+  TruncNum* out = trunc_limbs_at(q);
+  int first = 0;
+  while (acc[first] == 0) ++first;
+  assert(first <= 2);
+  std::memcpy(out + 1, acc + first, sizeof(TruncNum) * n);
+  trunc_len_set(q, F + 1 - first);
+}
