@@ -96,6 +96,16 @@ void trunc_mul_fft_wrap(const TruncNum* a, const TruncNum* b, TruncNum* dst, int
 int trunc_mul_wrap_length(int la, int lb, int lc);
 constexpr int TRUNC_WRAP_MAX = 32;
 
+// out[p - lo] := place p of a b for p = lo ... hi (places as in trunc_mul_fft, the first la
+// and lb limbs), from guard places hi+1 ... hi+4 and modulo 10000^(hi - lo + 1): the carry
+// out of place lo is dropped.  A cyclic convolution of length trunc_mul_window_length,
+// the places sharing an index with the window summed directly and taken off.
+void trunc_mul_window(const TruncNum* a, const TruncNum* b, int la, int lb, int lo, int hi, int16_t* out,
+                      double* scratch);
+// Its length: the smallest power of two N >= hi - lo + 5 for which every place of the
+// product sharing an index with places lo ... hi + 4 is among its first or last
+// TRUNC_WRAP_MAX places with terms.
+int trunc_mul_window_length(int la, int lb, int lo, int hi);
 // The reciprocal's precision in trunc_quotient for n limbs: the schedule's count before n.
 int trunc_quotient_half(int n);
 
