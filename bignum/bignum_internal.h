@@ -85,6 +85,11 @@ void trunc_mul_fft_against(const TruncNum* a, int32_t len_b, const double* spect
 void trunc_mul_blocks_against(const TruncNum* a, int32_t len_b, const double* spectrum, TruncNum* dst, int la,
                               int lb, int lc, double* scratch, int N);
 
+// dst's lc limbs := the product places w[1 .. la+lb] (a backward transform of
+// length N, unscaled), rounded and carried from the guard places lc+1 ... lc+4,
+// each checked; length word len, or len - 1 when place 1 comes out 0.
+void trunc_round_places(const double* w, int N, int32_t len, TruncNum* dst, int la, int lb, int lc);
+
 // dst := leading lc limbs of A * B, the limbs and length word of trunc_mul_fft
 // (la, lb, lc as there, in either order), from a cyclic convolution of length
 // trunc_mul_wrap_length(la, lb, lc), which may be below la + lb: the places

@@ -50,13 +50,8 @@ void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int 
 
 // ---- one transform of each factor ----
 
-// The n = la + lb product places of the work area (back-transformed at length
-// N) rounded into dst's lc limbs after the guard places; len the length word
-// for a non-zero leading place.
-static void trunc_mul_fft_round(const double* work, int32_t len, TruncNum* dst, int la, int lb, int lc,
-                                int N) {
-  // Place k at w[k]; limb k of dst at out[k].
-  const double* w = transform_places(work, N, la + lb);
+void trunc_round_places(const double* w, int N, int32_t len, TruncNum* dst, int la, int lb, int lc) {
+  // Limb k of dst at out[k].
   TruncNum* out = trunc_limbs_at(dst);
   const double scale = 2.0 / N;
   int64_t carry = 0;
@@ -76,6 +71,14 @@ static void trunc_mul_fft_round(const double* work, int32_t len, TruncNum* dst, 
   } else {
     trunc_len_set(dst, len);
   }
+}
+
+// The n = la + lb product places of the work area (back-transformed at length
+// N) rounded into dst's lc limbs after the guard places; len the length word
+// for a non-zero leading place.
+static void trunc_mul_fft_round(const double* work, int32_t len, TruncNum* dst, int la, int lb, int lc,
+                                int N) {
+  trunc_round_places(transform_places(work, N, la + lb), N, len, dst, la, lb, lc);
 }
 
 void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch) {

@@ -81,21 +81,6 @@ void trunc_mul_fft_wrap(const TruncNum* a, const TruncNum* b, TruncNum* dst, int
   // small, and so is the first for the few leading places q <= w.
   for (int q = 1; q <= w; ++q) work[q] -= (double)wrapped[q] * (N / 2);
 
-  // Place k at work[k]; limb k of dst at out[k]; guard places as trunc_mul_fft.
-  TruncNum* out = trunc_limbs_at(dst);
-  const double scale = 2.0 / N;
-  int64_t carry = 0;
-  double worst = 0;
-  for (int k = lc + 4; k > lc + 1; --k) trunc_round_place(work[k] * scale, &carry, &worst);
-  const int16_t tail = (int16_t)trunc_round_place(work[lc + 1] * scale, &carry, &worst);
-  transform_round_check(worst);
-  [[maybe_unused]] const int64_t top = trunc_round_run(work, scale, carry, out, lc, 1);
-  assert(top == 0);
-  if (out[1] == 0) {
-    std::memmove(out + 1, out + 2, sizeof(TruncNum) * (lc - 1));
-    if (lc < la + lb) out[lc] = tail;
-    trunc_len_set(dst, len - 1);
-  } else {
-    trunc_len_set(dst, len);
-  }
+  // Place k at work[k]; the guard places as trunc_mul_fft.
+  trunc_round_places(work, N, len, dst, la, lb, lc);
 }

@@ -59,15 +59,15 @@ void square_pass(int n, double* a, const double*) {
 }
 
 // The convolution of one kind on one tier's routines: fwd and bwd its complex
-// transforms, mul, spec and sq its product passes.
+// transforms, mul, with and sq its product passes (with: against a spectrum).
 template <RealConvKind kind, void (*fwd)(int, double*), void (*bwd)(int, double*),
-          void (*mul)(int, double*, const double*), void (*spec)(int, double*, const double*),
+          void (*mul)(int, double*, const double*), void (*with)(int, double*, const double*),
           void (*sq)(int, double*, const double*)>
 void conv_kind(int n, double* a, double* bt, const double* b) {
   if constexpr (kind == REAL_CONV_TRANSFORM)
     conv_on<fwd, mul, bwd>(n, a, bt, b);
   else if constexpr (kind == REAL_CONV_SPECTRUM)
-    conv_on<fwd, spec, bwd>(n, a, bt, b);
+    conv_on<fwd, with, bwd>(n, a, bt, b);
   else
     conv_on<fwd, sq, bwd>(n, a, bt, b);
 }
