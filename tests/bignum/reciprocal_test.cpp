@@ -13,6 +13,7 @@
 
 #include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
+#include "tests/bignum/schedule_places.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -408,13 +409,7 @@ TEST(TruncReciprocal, NextToPowersOfTenThousand) {
   std::vector<double>& scratch = dirty_scratch();
   Range seen;
   for (int n : {12, 13, 20, 35, 40}) {
-    int s[32];
-    const int steps = trunc_reciprocal_schedule(n, s);
-    std::vector<int> places;
-    for (int j = 0; j <= steps; ++j)
-      for (int k = s[j] - 3; k <= s[j] + 1; ++k)
-        if (k >= 1 && k < n && std::find(places.begin(), places.end(), k) == places.end()) places.push_back(k);
-    for (int k : places)
+    for (int k : schedule_places(n))
       for (int32_t v : {0, 1, 2, 9999, -1})
         for (int tail : {0, 9999, -1}) {
           const int32_t val = v >= 0 ? v : 1 + static_cast<int32_t>(rng() % 9998);
