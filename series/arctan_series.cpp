@@ -61,16 +61,26 @@ static_assert(EXACT_LIST_END <= NUMBER_AREA_BYTES);
 // The work areas' alignment: the size of a huge page on x86-64.
 static constexpr size_t HUGE_PAGE_BYTES = (size_t)2 << 20;
 
-// Level 1 runs in 128-bit integers (exact_level_merge_small): the leaves and R
-// = x^4 are below 10^15, and the merged numerators R a_L b_R + a_R b_L below
-// 2^128, here bounded for x up to the largest admitted, 515, and up to 2^18 pair terms.
-static constexpr unsigned __int128 LEAF_X_MAX = 515, LEAF_D_MAX = 1 << 18;
-static constexpr unsigned __int128 LEAF_A_MAX = (4 * LEAF_D_MAX + 3) * LEAF_X_MAX * LEAF_X_MAX;
-static constexpr unsigned __int128 LEAF_B_MAX = 16 * LEAF_D_MAX * LEAF_D_MAX + 16 * LEAF_D_MAX + 3;
-static_assert(LEAF_X_MAX * LEAF_X_MAX * LEAF_X_MAX * LEAF_X_MAX < 1000000000000000ull &&
-              LEAF_A_MAX < 1000000000000000ull && LEAF_B_MAX < 1000000000000000ull);
-static_assert((LEAF_X_MAX * LEAF_X_MAX * LEAF_X_MAX * LEAF_X_MAX + 1) * LEAF_A_MAX * LEAF_B_MAX <
-              ~(unsigned __int128)0 / 1000);
+// Levels 1 to NATIVE_LEVELS run in machine integers (exact_levels_merge_small).
+// Their records are bounded by digit counts: a leaf is below 10^15 (else
+// gen_leaf_terms stops), R = x^(2^(l+1)) at level l below 10^(3 2^(l+1)) for x
+// below 1000 (the largest admitted is 515), a product has at most the digits
+// of its factors together and a sum one more than its larger term, and a
+// division by a divisor > 1 takes none away in this bound.
+static constexpr int NATIVE_LEVELS = 3;
+static constexpr int LEAF_DIGITS = 15, X_DIGITS = 3;
+static constexpr bool native_levels_fit() {
+  int t = LEAF_DIGITS, b = LEAF_DIGITS;
+  for (int l = 1; l <= NATIVE_LEVELS; l++) {
+    const int r = X_DIGITS << (l + 1);
+    if ((r + 4) / 5 > EXACT_LEVELS_SMALL_LIMBS) return false;
+    t = r + t + b + 1;
+    b = 2 * b;
+    if (t > EXACT_LEVELS_SMALL_DIGITS || b > EXACT_LEVELS_SMALL_DIGITS) return false;
+  }
+  return true;
+}
+static_assert(NATIVE_LEVELS <= EXACT_LEVELS_SMALL_MAX && native_levels_fit());
 
 // Single-term counts are a multiple of 32, so the pair-term count d is a
 // multiple of 16: levels 1-4 never have a short node and their divisions are exact.
@@ -106,6 +116,17 @@ static int term_count(int x) {
   return tc;
 }
 
+// R := R^2 in place in the exact stage, the square ending before the list at in.
+static void exact_power_square(ExactNum* R, bool pow10, const ExactNum* in, double* scratch) {
+  // The square (2 n limbs at most) ends before the moved list.
+  assert(R + 2 * R[0] + 1 <= in);
+  (void)in;
+  if (pow10)
+    exact_pow10_double(R);
+  else
+    exact_square(R, R, R[0], 2 * R[0], scratch);
+}
+
 // ---- Exact stage: levels while more than four nodes remain (at least four) ----
 //
 // Before a level: R at 0, the k nodes right after it, ending at end.  The list
@@ -120,17 +141,28 @@ static int exact_stage(char* area, bool pow10, int k, ExactNum* end, double* scr
     const int32_t size = (int32_t)(end - list);
     ExactNum* const in = (ExactNum*)(area + EXACT_LIST_END) - size;
     memmove(in, list, (size_t)size * sizeof(ExactNum));
-    // The square (2 n limbs at most) ends before the moved list.
-    assert(R + 2 * R[0] + 1 <= in);
-    if (pow10)
-      exact_pow10_double(R);
-    else
-      exact_square(R, R, R[0], 2 * R[0], scratch);
-    ExactNum* const out = exact_next(R);
     if (level == 1) {
-      // The leaves in machine integers, divided by the first divisor in the same pass.
-      end = exact_level_merge_small(out, R, in, k, LEVEL_DIVISORS[0]);
-    } else if (pow10) {
+      // Levels 1 to NATIVE_LEVELS in machine integers, their divisors in the
+      // same pass: R is squared once for each, and each power kept apart.
+      ExactNum powers[NATIVE_LEVELS][EXACT_LEVELS_SMALL_LIMBS + 1];
+      const ExactNum* Rs[NATIVE_LEVELS];
+      for (int l = 0; l < NATIVE_LEVELS; l++) {
+        exact_power_square(R, pow10, in, scratch);
+        assert(R[0] <= EXACT_LEVELS_SMALL_LIMBS);
+        memcpy(powers[l], R, (size_t)(R[0] + 1) * sizeof(ExactNum));
+        Rs[l] = powers[l];
+      }
+      ExactNum* const out = exact_next(R);
+      assert(k % (1 << NATIVE_LEVELS) == 0);
+      end = exact_levels_merge_small(out, Rs, LEVEL_DIVISORS, NATIVE_LEVELS, in, k);
+      level = NATIVE_LEVELS;
+      k >>= NATIVE_LEVELS;
+      assert(end - out == exact_list_size(out, 2 * k, TRUNC_CAP));
+      continue;
+    }
+    exact_power_square(R, pow10, in, scratch);
+    ExactNum* const out = exact_next(R);
+    if (pow10) {
       end = exact_level_merge_pow10(out, R, in, k, scratch);
     } else {
       end = exact_level_merge(out, R, in, k, scratch);

@@ -55,11 +55,20 @@ ExactNum* exact_level_merge(ExactNum* out, const ExactNum* R, const ExactNum* in
 // The same for R a power of ten (products by R are digit shifts) and count even.
 ExactNum* exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactNum* in, int count,
                                   double* scratch);
-// exact_level_merge and then divide_pairs_small(out, out, count, divisor) in one
-// pass of 128-bit integer arithmetic, for R and every input record of at most
-// three limbs (the leaves) and every merged T and B below 2^128; divisor odd (1:
-// none).  The same records; the same placement rule.  Returns the end of the list.
-ExactNum* exact_level_merge_small(ExactNum* out, const ExactNum* R, const ExactNum* in, int count, int divisor);
+// The first `levels` exact levels (1 to EXACT_LEVELS_SMALL_MAX) at once, in
+// machine integers: each group of 2^levels nodes of in becomes one node from
+// out, level l (1 ..) merging with R[l - 1] and then dividing every denominator
+// by divisor[l - 1] (1: none; below 2^32, dividing it exactly): the records
+// exact_level_merge and divide_pairs_small write level by level.  count is a
+// multiple of 2^levels; every input and R record has at most
+// EXACT_LEVELS_SMALL_LIMBS limbs and every value formed is below
+// 10^EXACT_LEVELS_SMALL_DIGITS.  out lies before in, and no group's output may
+// reach the next group's input (asserted).  Returns the end of the list.
+ExactNum* exact_levels_merge_small(ExactNum* out, const ExactNum* const* R, const int* divisor, int levels,
+                                   const ExactNum* in, int count);
+constexpr int EXACT_LEVELS_SMALL_MAX = 3;
+constexpr int EXACT_LEVELS_SMALL_LIMBS = 10;
+constexpr int EXACT_LEVELS_SMALL_DIGITS = 216;
 // X := X + Y aligned at the low end, n = X's length word >= t = Y's; X may grow by
 // one limb, into the word after its last limb.
 void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t);
