@@ -76,7 +76,7 @@ void trunc_len_set(TruncNum* rec, int32_t len);  // writes L as two units, low h
 //
 // How exact_mul forms a * b for factors of la and lb limbs, worked out in one
 // place that every product and the merges ask: schoolbook columns for la + lb
-// < 150; else the shorter factor's s limbs fix the transform length N, the
+// < 200 (SCHOOL_MAX); else the shorter factor's s limbs fix the transform length N, the
 // smallest power of two >= 2s + 1, and a longer factor past N/2 - 1 limbs goes
 // in blocks of N/2 - 1 against the shorter one's spectrum (on equal lengths b
 // counts as the longer).  At N the scratch holds the work area from 0, the

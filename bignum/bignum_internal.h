@@ -27,8 +27,10 @@ void exact_mul_school(const ExactNum* a, const ExactNum* b, ExactNum* dst, doubl
 constexpr int SCHOOL_SMALL_MAX = 8;
 constexpr int SCHOOL_INTEGER_MAX = 32;
 // Products with la + lb below this take the schoolbook columns: every column
-// then stays below (SCHOOL_MAX / 2) * 99999^2 < 2^53, exact in a double.
-constexpr int SCHOOL_MAX = 150;
+// then stays below (SCHOOL_MAX / 2) * 99999^2 < 2^40, exact in a double and
+// within the reach of the avx2 tier's carry steps (bignum/exact_school_avx2.h).
+constexpr int SCHOOL_MAX = 200;
+static_assert((int64_t)(SCHOOL_MAX / 2) * EXACT_MAX_LIMB * EXACT_MAX_LIMB < (int64_t)1 << 40);
 // Columns in 64-bit integers, carried in integers; la + lb <= SCHOOL_SMALL_MAX.  No scratch.
 void exact_mul_school_small(const ExactNum* a, const ExactNum* b, ExactNum* dst);
 // Columns in doubles, the reference, carried by exact_school_carry.  Uses scratch[0 .. la+lb].

@@ -3,7 +3,7 @@
 // columns with their carry pass, and the integer columns of the short paths.
 //
 // Column i + j collects limb i of a times limb j of b.  Each product is below
-// 10^10 and, with la + lb < 150, each column below 75 * 10^10 < 2^53, so the
+// 10^10 and, with la + lb < SCHOOL_MAX = 200, each column below 100 * 10^10 < 2^53, so the
 // sums are exact in doubles: the order of the additions does not matter (nor
 // whether a product and its sum are fused), and the carry pass needs no
 // rounding.

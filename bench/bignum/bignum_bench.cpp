@@ -86,10 +86,10 @@ void exact_sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
-// The schoolbook sizes (la + lb < 150) that the first merge levels use by the
+// The schoolbook sizes (la + lb < SCHOOL_MAX) that the first merge levels use by the
 // hundred thousand.
 void school_sizes(benchmark::internal::Benchmark* b) {
-  for (int n : {3, 10, 40, 74}) b->Arg(n);
+  for (int n : {3, 10, 40, 74, 99}) b->Arg(n);
   b->Unit(benchmark::kNanosecond);
 }
 
@@ -175,7 +175,7 @@ void large_shapes(benchmark::internal::Benchmark* b) {
 }
 
 const int kSchoolShapes[][2] = {{1, 1}, {1, 2}, {2, 2}, {2, 3}, {3, 3}, {4, 4}, {3, 5},
-                                {6, 6}, {8, 8}, {12, 12}, {20, 40}, {37, 37}, {74, 75}};
+                                {6, 6}, {8, 8}, {12, 12}, {20, 40}, {37, 37}, {74, 75}, {99, 100}, {150, 49}};
 
 void school_paths(benchmark::internal::Benchmark* b) {
   for (const auto& sh : kSchoolShapes)

@@ -57,7 +57,7 @@ void exact_members(int N, Shape sh, std::mt19937_64& rng, std::vector<double>& s
     int la, lb;
   } muls[] = {{s, s}, {N / 2, N / 4}};
   for (auto [la, lb] : muls) {
-    if (la + lb < 150) continue;  // the schoolbook's
+    if (la + lb < SCHOOL_MAX) continue;  // the schoolbook's
     SCOPED_TRACE(testing::Message() << "exact_mul " << la << " x " << lb);
     const std::vector<int32_t> a = exact_record(make_limbs(rng, la, 100000, sh), la);
     const std::vector<int32_t> b = exact_record(make_limbs(rng, lb, 100000, sh), lb);

@@ -66,10 +66,11 @@ std::vector<Case> random_cases(const std::vector<std::pair<int, int>>& sizes) {
   return out;
 }
 
-TEST(ExactMul, SchoolbookAndTransformMeetAt150Limbs) {
-  // la + lb = 149 takes the columns, 150 a transform; both orders of each.
-  run_cases(random_cases({{1, 1}, {1, 2}, {3, 1}, {74, 75}, {75, 74}, {100, 49}, {148, 1},
-                          {75, 75}, {100, 50}, {149, 1}, {76, 74}}),
+TEST(ExactMul, SchoolbookAndTransformMeetAtSchoolMax) {
+  // la + lb = SCHOOL_MAX - 1 takes the columns, SCHOOL_MAX a transform; both orders of each.
+  constexpr int m = SCHOOL_MAX;
+  run_cases(random_cases({{1, 1}, {1, 2}, {3, 1}, {m / 2 - 1, m / 2}, {m / 2, m / 2 - 1}, {m - 51, 50},
+                          {m - 2, 1}, {m / 2, m / 2}, {m - 50, 50}, {m - 1, 1}, {m / 2 + 1, m / 2 - 1}}),
             0x6b78001);
 }
 
@@ -130,7 +131,7 @@ TEST(ExactMul, TopPlaceZeroShortensTheRecord) {
 
 TEST(ExactMulSchool, EveryPathAgainstGmp) {
   // Each schoolbook path called directly: the small one up to la + lb = 8, the
-  // portable and the wide one on every size pair below 150 limbs in steps
+  // portable and the wide one on every size pair below SCHOOL_MAX limbs in steps
   // (the wide one's passes of 16 columns end on, before and after n), each
   // with random, all-99999, zero-run and single-one operands.
   enum Path { Small, Portable, Wide };
@@ -144,9 +145,9 @@ TEST(ExactMulSchool, EveryPathAgainstGmp) {
   std::vector<std::pair<int, int>> sizes;
   for (int la = 1; la <= 8; ++la)
     for (int lb = 1; la + lb <= 12; ++lb) sizes.push_back({la, lb});
-  for (int la : {1, 2, 3, 4, 5, 7, 14, 15, 16, 17, 31, 33, 60, 74, 75, 100, 147, 148})
-    for (int lb : {1, 2, 3, 4, 13, 16, 17, 40, 74, 75})
-      if (la + lb < 150) sizes.push_back({la, lb});
+  for (int la : {1, 2, 3, 4, 5, 7, 14, 15, 16, 17, 31, 33, 60, 74, 75, 100, 147, 148, 175, 197, 198})
+    for (int lb : {1, 2, 3, 4, 13, 16, 17, 40, 74, 75, 99})
+      if (la + lb < SCHOOL_MAX) sizes.push_back({la, lb});
   for (auto [la, lb] : sizes)
     for (Shape sh : shapes) {
       SCOPED_TRACE(testing::Message() << "la " << la << " lb " << lb << " " << shape_name(sh));
@@ -238,7 +239,8 @@ TEST(ExactMulSchool, DestinationMayBeEitherFactorOnEveryTier) {
   std::mt19937_64 rng(seed);
   std::vector<double>& scratch = dirty_scratch();
   const std::pair<int, int> sizes[] = {{3, 5}, {5, 3}, {4, 5}, {8, 8}, {1, 15}, {15, 1}, {9, 8},
-                                       {16, 17}, {40, 9}, {9, 40}, {74, 75}, {148, 1}, {1, 148}};
+                                       {16, 17}, {40, 9}, {9, 40}, {74, 75}, {148, 1}, {1, 148},
+                                       {SCHOOL_MAX - 2, 1}, {1, SCHOOL_MAX - 2}, {99, 100}};
   for (CpuTier tier : machine_tiers()) {
     SCOPED_TRACE(cpu_tier_name(tier));
     run_tier(tier);
@@ -313,7 +315,7 @@ TEST(ExactMul, ScratchFootprintShowsPathAndLength) {
     int N;
   };
   const Expect table[] = {
-      {100, 49, School, 0}, {100, 50, Blocked, 128}, {50, 100, Blocked, 128}, {75, 75, One, 256},
+      {150, 49, School, 0}, {140, 60, Blocked, 128}, {60, 140, Blocked, 128}, {100, 100, One, 256},
       {127, 75, One, 256},  {128, 75, Blocked, 256}, {1000, 10, Blocked, 32}, {10, 1000, Blocked, 32},
       {511, 300, One, 1024}, {512, 300, Blocked, 1024},
   };
@@ -434,12 +436,12 @@ TEST(ExactMulDeathTest, AllNinesPastTheLimitStopWithError05) {
 // ---- A factor's spectrum kept for a second product ----
 
 TEST(ExactMulKept, LengthIsExactMulsWhereTheKeptFactorIsTransformedByItself) {
-  // 0 for the schoolbook (la + lb < 150) and where b is the longer factor in
+  // 0 for the schoolbook (la + lb < SCHOOL_MAX) and where b is the longer factor in
   // blocks; else the length exact_mul transforms at (the shorter one's).
   const struct {
     int la, lb, N;
   } table[] = {
-      {100, 49, 0},    {49, 100, 0},      {100, 50, 128},    {50, 100, 0},      {75, 75, 256},
+      {150, 49, 0},    {49, 150, 0},      {140, 60, 128},    {60, 140, 0},      {100, 100, 256},
       {127, 75, 256},  {75, 127, 256},    {128, 75, 256},    {75, 128, 0},      {1000, 10, 32},
       {10, 1000, 0},   {1023, 600, 2048}, {600, 1023, 2048}, {600, 1024, 0},    {131071, 131071, 1 << 18},
       {TRUNC_CAP, 131072, 1 << 19},       {131072, TRUNC_CAP, 1 << 19},         {TRUNC_CAP, 131071, 1 << 18},
@@ -504,14 +506,15 @@ void run_kept_cases(const std::vector<KeptCase>& cases, uint64_t seed) {
 }
 
 TEST(ExactMulKept, AroundTheDispatchBoundaries) {
-  // N = 128 at la + lb = 150; N = 256 for a kept factor of 64 ... 127 limbs,
-  // the other one in one transform up to 127 limbs and in blocks of 127 from
-  // 128 (whole blocks: 254, 381); N = 2048 at 1023 / 1024.
+  // N = 128 from la + lb = SCHOOL_MAX (200); N = 256 for a kept factor of 64 ...
+  // 127 limbs, the other one in one transform up to 127 limbs and in blocks of
+  // 127 from 128 (whole blocks: 254, 381); N = 2048 at 1023 / 1024.
   const Shape R = Shape::Random;
-  run_kept_cases({{100, 50, 100, R, R, R},    {75, 75, 75, R, R, R},       {75, 75, 127, R, R, R},
-                  {75, 75, 128, R, R, R},     {128, 75, 127, R, R, R},     {127, 75, 128, R, R, R},
-                  {254, 100, 64, R, R, R},    {381, 100, 382, R, R, R},    {100, 64, 127, R, R, R},
-                  {1000, 10, 140, R, R, R},   {1023, 600, 1024, R, R, R},  {1024, 1023, 600, R, R, R},
+  static_assert(SCHOOL_MAX == 200, "the table's shapes sit at this boundary");
+  run_kept_cases({{140, 60, 140, R, R, R},    {100, 100, 100, R, R, R},    {100, 100, 127, R, R, R},
+                  {100, 100, 128, R, R, R},   {128, 75, 127, R, R, R},     {127, 75, 128, R, R, R},
+                  {254, 100, 100, R, R, R},    {381, 100, 382, R, R, R},    {136, 64, 200, R, R, R},
+                  {1000, 10, 190, R, R, R},   {1023, 600, 1024, R, R, R},  {1024, 1023, 600, R, R, R},
                   {40000, 20000, 20000, R, R, R}},
                  0x6b78010);
 }
@@ -519,7 +522,7 @@ TEST(ExactMulKept, AroundTheDispatchBoundaries) {
 TEST(ExactMulKept, CarryStressingOperands) {
   std::vector<KeptCase> cases;
   for (Shape sh : {Shape::Nines, Shape::One, Shape::ZeroRuns, Shape::SmallLead}) {
-    cases.push_back({75, 75, 127, sh, sh, Shape::Nines});
+    cases.push_back({100, 100, 127, sh, sh, Shape::Nines});
     cases.push_back({300, 120, 128, Shape::Nines, sh, sh});
     cases.push_back({3000, 2999, 2500, sh, Shape::Nines, Shape::Random});
   }
@@ -544,8 +547,8 @@ TEST(ExactMulSpectrum, ScratchDoublesBoundWhatEachPathUses) {
   const struct {
     int la, lb, doubles;
   } table[] = {
-      {100, 49, 150},          {49, 100, 150},           {75, 75, 520},           {100, 50, 264 + 101},
-      {50, 100, 264 + 101},    {127, 75, 520},           {128, 75, 520 + 140},    {75, 128, 520 + 140},
+      {150, 49, 200},          {49, 150, 200},           {100, 100, 520},         {140, 60, 264 + 131},
+      {60, 140, 264 + 131},    {127, 75, 520},           {128, 75, 520 + 140},    {75, 128, 520 + 140},
       {1000, 10, 72 + 511},    {511, 300, 2056},         {512, 300, 2056 + 557},  {1023, 600, 4104},
       {1024, 600, 4104 + 1113}, {40000, 20000, 131080 + 40001},   {95287, 96102, 524296},
   };
@@ -590,9 +593,9 @@ TEST(ExactMulSpectrum, AgainstASpectrumKeptAboveTheProducts) {
     int la, lb, lx, lu, lv;
   };
   const C cases[] = {
-      {100, 50, 120, 60, 60},     // N = 128: a in blocks, x in blocks; u v by the columns
-      {75, 75, 127, 200, 100},    // N = 256, one transform each; u v in blocks at 256
-      {128, 75, 80, 300, 300},    // a in blocks, x one transform; u v at N = 1024
+      {140, 60, 150, 60, 60},     // N = 128: a in blocks, x in blocks; u v by the columns
+      {100, 100, 127, 200, 100},  // N = 256, one transform each; u v in blocks at 256
+      {128, 75, 125, 300, 300},   // a in blocks, x one transform; u v at N = 1024
       {1023, 600, 1024, 20, 3000},  // N = 2048: one transform, then blocks
       {40000, 20000, 30000, 5000, 5000},
   };
@@ -647,8 +650,8 @@ TEST(ExactMulSpectrum, BothSpectraKept) {
   const struct {
     int la, lb, blocks;
   } cases[] = {
-      {75, 75, 1},      {127, 75, 1},  {75, 127, 1},      {128, 75, 2},      {254, 100, 2},   {255, 100, 3},
-      {1000, 10, 67},   {100, 50, 2},  {1024, 600, 2},    {40000, 20000, 2}, {3000, 1023, 3}, {3000, 1024, 2},
+      {100, 100, 1},    {127, 75, 1},  {75, 127, 1},      {128, 75, 2},      {254, 100, 2},   {255, 100, 3},
+      {1000, 10, 67},   {140, 60, 3},  {1024, 600, 2},    {40000, 20000, 2}, {3000, 1023, 3}, {3000, 1024, 2},
   };
   const uint64_t seed = 0x6b78015;
   for (CpuTier tier : machine_tiers()) {

@@ -67,16 +67,16 @@ TEST(RoundRun, SameAsPlaceByPlace) {
 }
 
 TEST(RoundRun, SchoolbookCarrySameAsPlaceByPlace) {
-  // Exact integer columns below 75 * 10^10, random or 99999 in a long run.
+  // Exact integer columns below 100 * 10^10 (la + lb < 200), random or 99999 in a long run.
   const uint64_t seed = 0x6b78702;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
-  for (int n : {1, 31, 32, 33, 80, 149})
+  for (int n : {1, 31, 32, 33, 80, 149, 199})
     for (int kind = 0; kind < 2; ++kind)
       for (int64_t carry_in : {int64_t{0}, int64_t{1}, int64_t{7500000}}) {
         SCOPED_TRACE(testing::Message() << "n " << n << " kind " << kind << " carry " << carry_in);
         std::vector<double> col(n + 1);
-        for (int p = 0; p <= n; ++p) col[p] = kind == 0 ? static_cast<double>(rng() % 750000000000ull) : 99999;
+        for (int p = 0; p <= n; ++p) col[p] = kind == 0 ? static_cast<double>(rng() % 1000000000000ull) : 99999;
         std::vector<int32_t> want(n + 2, kPattern32), got = want;
         int64_t c = carry_in;
         for (int p = n; p >= 1; --p) want[p] = exact_carry_place(col[p], &c);

@@ -163,9 +163,9 @@ TEST(ExactLevelMerge, PairsWithAndWithoutASharedSpectrum) {
   } table[] = {
       {400, 100, 120, 110, true},   // one transform each at N = 256
       {400, 100, 300, 127, true},   // T_R in blocks of 127, then one transform
-      {400, 70, 100, 200, true},    // one transform, then B_R in blocks
+      {400, 75, 125, 200, true},    // one transform, then B_R in blocks
       {400, 100, 381, 128, true},   // blocks both times
-      {400, 100, 200, 60, false},   // B_L in blocks against B_R at N = 128
+      {400, 150, 200, 60, false},   // B_L in blocks against B_R at N = 128
       {400, 300, 100, 300, false},  // B_L in blocks against T_R
       {400, 100, 120, 40, false},   // B_L B_R by the schoolbook
       {400, 100, 127, 128, true},   {400, 127, 255, 128, true}, {400, 128, 129, 100, false},
