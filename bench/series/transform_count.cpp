@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// Transforms of each evaluation, by phase and by length: the program's three
+// arctan_series calls with the linker's --wrap around real_dft, real_dft_upper
+// and the convolutions of fft/real_conv.h (each counted as the transforms it
+// runs: a product of two arrays three, against a spectrum or a square two), and
+// around the calls that mark the phases (exact_to_trunc, the truncated merges,
+// trunc_quotient).  Counts only: nothing is timed.
+//
+// usage: transform_count [-v]   (-v: also each product of the truncated stage
+// and the final products, with its counts and plan)
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bignum/bignum.h"
+#include "series/series.h"
+#include "series/series_internal.h"
+
+namespace {
+struct Segment {
+  std::string name;
+  std::map<int, int> count;  // transform length -> transforms
+};
+std::vector<Segment> segments;
+void begin(const std::string& name) {
+  if (segments.empty() || segments.back().name != name) segments.push_back({name, {}});
+}
+void add(int n, int transforms) {
+  if (segments.empty()) begin("?");
+  segments.back().count[n] += transforms;
+}
+int trunc_level = 0;
+bool verbose = false;
+// One line per truncated product of the stage and the final products.
+void show(const char* what, int la, int lb, int lc, int cap) {
+  if (!verbose || (trunc_level == 0 && segments.back().name == "exact stage")) return;
+  const TruncPlan p = trunc_mul_plan(la, lb, lc, cap);
+  std::printf("    %-12s la %6d lb %6d lc %6d  N 2^%d  blocks %d\n", what, p.la, p.lb, p.lc,
+              __builtin_ctz((unsigned)p.N), p.blocks);
+}
+}  // namespace
+
+void __real_real_dft(int, int, double*) __asm__("__real__Z8real_dftiiPd");
+void __real_real_dft_upper(int, double*) __asm__("__real__Z14real_dft_upperiPd");
+void __real_conv_mul(int, double*, double*) __asm__("__real__Z13real_conv_muliPdS_");
+void __real_conv_mul_upper(int, double*, double*) __asm__("__real__Z19real_conv_mul_upperiPdS_");
+void __real_conv_mul_spectrum_upper(int, double*, const double*) __asm__("__real__Z28real_conv_mul_spectrum_upperiPdPKd");
+void __real_conv_square_upper(int, double*) __asm__("__real__Z22real_conv_square_upperiPd");
+void __real_exact_to_trunc(TruncNum*, const ExactNum*, int) __asm__("__real__Z14exact_to_truncPsPKii");
+void __real_trunc_level_merge(TruncNum*, const TruncNum*, const TruncNum*, int, int, double*) __asm__(
+    "__real__Z17trunc_level_mergePsPKsS1_iiPd");
+void __real_trunc_level_merge_pow10(TruncNum*, const TruncNum*, const TruncNum*, int, int, double*) __asm__(
+    "__real__Z23trunc_level_merge_pow10PsPKsS1_iiPd");
+void __real_trunc_quotient(const TruncNum*, const TruncNum*, TruncNum*, TruncNum*, int, double*) __asm__(
+    "__real__Z14trunc_quotientPKsS0_PsS1_iPd");
+
+void __real_trunc_mul(const TruncNum*, const TruncNum*, TruncNum*, int, int, int, double*, int) __asm__(
+    "__real__Z9trunc_mulPKsS0_PsiiiPdi");
+void __real_trunc_mul_keep(const TruncNum*, const TruncNum*, TruncNum*, int, int, int, double*, int) __asm__(
+    "__real__Z14trunc_mul_keepPKsS0_PsiiiPdi");
+void __real_trunc_mul_by_kept(const TruncNum*, const TruncNum*, TruncNum*, int, int, int, double*, int,
+                              int) __asm__("__real__Z17trunc_mul_by_keptPKsS0_PsiiiPdii");
+
+extern "C" {
+void __wrap__Z9trunc_mulPKsS0_PsiiiPdi(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
+                                       double* scratch, int cap) {
+  show("trunc_mul", la, lb, lc, cap);
+  __real_trunc_mul(a, b, dst, la, lb, lc, scratch, cap);
+}
+void __wrap__Z14trunc_mul_keepPKsS0_PsiiiPdi(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb,
+                                             int lc, double* scratch, int cap) {
+  show("keep", la, lb, lc, cap);
+  __real_trunc_mul_keep(a, b, dst, la, lb, lc, scratch, cap);
+}
+void __wrap__Z17trunc_mul_by_keptPKsS0_PsiiiPdii(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la,
+                                                 int lb, int lc, double* scratch, int cap, int N) {
+  show("by kept", la, lb, lc, cap);
+  __real_trunc_mul_by_kept(a, b, dst, la, lb, lc, scratch, cap, N);
+}
+void __wrap__Z8real_dftiiPd(int n, int sign, double* a) {
+  add(n, 1);
+  __real_real_dft(n, sign, a);
+}
+void __wrap__Z14real_dft_upperiPd(int n, double* a) {
+  add(n, 1);
+  __real_real_dft_upper(n, a);
+}
+void __wrap__Z13real_conv_muliPdS_(int n, double* a, double* b) {
+  add(n, 3);
+  __real_conv_mul(n, a, b);
+}
+void __wrap__Z19real_conv_mul_upperiPdS_(int n, double* a, double* b) {
+  add(n, 3);
+  __real_conv_mul_upper(n, a, b);
+}
+void __wrap__Z28real_conv_mul_spectrum_upperiPdPKd(int n, double* a, const double* s) {
+  add(n, 2);
+  __real_conv_mul_spectrum_upper(n, a, s);
+}
+void __wrap__Z22real_conv_square_upperiPd(int n, double* a) {
+  add(n, 2);
+  __real_conv_square_upper(n, a);
+}
+void __wrap__Z14exact_to_truncPsPKii(TruncNum* out, const ExactNum* in, int count) {
+  __real_exact_to_trunc(out, in, count);
+  trunc_level = 0;
+  begin("truncated: R squared");
+}
+void __wrap__Z17trunc_level_mergePsPKsS1_iiPd(TruncNum* out, const TruncNum* R, const TruncNum* in, int count,
+                                               int cap, double* scratch) {
+  begin("truncated level " + std::to_string(++trunc_level) + " merge");
+  __real_trunc_level_merge(out, R, in, count, cap, scratch);
+  begin("after level " + std::to_string(trunc_level) + ": R squared (and R B after the last)");
+}
+void __wrap__Z23trunc_level_merge_pow10PsPKsS1_iiPd(TruncNum* out, const TruncNum* R, const TruncNum* in,
+                                                     int count, int cap, double* scratch) {
+  begin("truncated level " + std::to_string(++trunc_level) + " merge");
+  __real_trunc_level_merge_pow10(out, R, in, count, cap, scratch);
+  begin("after level " + std::to_string(trunc_level) + ": R squared (and R B after the last)");
+}
+void __wrap__Z14trunc_quotientPKsS0_PsS1_iPd(const TruncNum* t, const TruncNum* d, TruncNum* q, TruncNum* work,
+                                              int n, double* scratch) {
+  begin("quotient T / D");
+  __real_trunc_quotient(t, d, q, work, n, scratch);
+  begin("after the quotient");
+}
+}
+
+int main(int argc, char** argv) {
+  verbose = argc > 1 && std::string(argv[1]) == "-v";
+  const int args[3][2] = {{10, 32}, {239, 4}, {515, 16}};
+  Fixed8* out = (Fixed8*)calloc(1, FIXED8_BYTES);
+  if (out == nullptr) return 1;
+  for (const auto& xm : args) {
+    segments.clear();
+    trunc_level = 0;
+    begin("exact stage");
+    arctan_series(xm[0], xm[1], out);
+    std::printf("arctan_series(%d, %d): transforms by length (log2 n: count)\n", xm[0], xm[1]);
+    int total19 = 0, total = 0;
+    for (const Segment& s : segments) {
+      std::printf("  %-52s", s.name.c_str());
+      for (const auto& [n, c] : s.count) {
+        int lg = 0;
+        while ((1 << lg) < n) lg++;
+        std::printf(" %d:%d", lg, c);
+        if (lg == 19) total19 += c;
+        total += c;
+      }
+      std::printf("\n");
+    }
+    std::printf("all: %d transforms, %d of them at 2^19\n", total, total19);
+  }
+  free(out);
+  return 0;
+}
