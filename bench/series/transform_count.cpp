@@ -4,10 +4,13 @@
 // and the convolutions of fft/real_conv.h (each counted as the transforms it
 // runs: a product of two arrays three, against a spectrum or a square two), and
 // around the calls that mark the phases (exact_to_trunc, the truncated merges,
-// trunc_quotient).  Counts only: nothing is timed.
+// trunc_quotient).  Counts only: nothing is timed.  Each level's output list
+// and the final denominator are shown by a hash of their units, so that two
+// builds can be seen to merge alike.
 //
 // usage: transform_count [-v]   (-v: also each product of the truncated stage
 // and the final products, with its counts and plan)
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -32,6 +35,15 @@ void add(int n, int transforms) {
   segments.back().count[n] += transforms;
 }
 int trunc_level = 0;
+// FNV-1a of a level's output list: two builds that merge alike print the same.
+std::string list_hash(const TruncNum* list, int nodes, int cap) {
+  const int32_t units = trunc_list_size(list, 2 * nodes, cap);
+  uint64_t h = 1469598103934665603ull;
+  for (int32_t i = 0; i < units; i++) h = (h ^ (uint16_t)list[i]) * 1099511628211ull;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%016llx", (unsigned long long)h);
+  return buf;
+}
 bool verbose = false;
 // One line per truncated product of the stage and the final products.
 void show(const char* what, int la, int lb, int lc, int cap) {
@@ -112,17 +124,19 @@ void __wrap__Z17trunc_level_mergePsPKsS1_iiPd(TruncNum* out, const TruncNum* R, 
                                                int cap, double* scratch) {
   begin("truncated level " + std::to_string(++trunc_level) + " merge");
   __real_trunc_level_merge(out, R, in, count, cap, scratch);
+  segments.back().name += " (output " + list_hash(out, count / 2 + count % 2, cap) + ")";
   begin("after level " + std::to_string(trunc_level) + ": R squared (and R B after the last)");
 }
 void __wrap__Z23trunc_level_merge_pow10PsPKsS1_iiPd(TruncNum* out, const TruncNum* R, const TruncNum* in,
                                                      int count, int cap, double* scratch) {
   begin("truncated level " + std::to_string(++trunc_level) + " merge");
   __real_trunc_level_merge_pow10(out, R, in, count, cap, scratch);
+  segments.back().name += " (output " + list_hash(out, count / 2 + count % 2, cap) + ")";
   begin("after level " + std::to_string(trunc_level) + ": R squared (and R B after the last)");
 }
 void __wrap__Z14trunc_quotientPKsS0_PsS1_iPd(const TruncNum* t, const TruncNum* d, TruncNum* q, TruncNum* work,
                                               int n, double* scratch) {
-  begin("quotient T / D");
+  begin("quotient T / D (D " + list_hash(d, 1, TRUNC_CAP).substr(0, 8) + ")");
   __real_trunc_quotient(t, d, q, work, n, scratch);
   begin("after the quotient");
 }
@@ -141,7 +155,7 @@ int main(int argc, char** argv) {
     std::printf("arctan_series(%d, %d): transforms by length (log2 n: count)\n", xm[0], xm[1]);
     int total19 = 0, total = 0;
     for (const Segment& s : segments) {
-      std::printf("  %-52s", s.name.c_str());
+      std::printf("  %-60s", s.name.c_str());
       for (const auto& [n, c] : s.count) {
         int lg = 0;
         while ((1 << lg) < n) lg++;
