@@ -184,6 +184,24 @@ void trunc_mul_keep(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la,
 // trunc_mul_keep.  dst apart from b; dst may be a.  The spectrum stays valid.
 void trunc_mul_by_kept(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
                        double* scratch, int cap, int N);
+//
+// Spectra a caller places itself (counts as trunc_mul's, capped by trunc_mul_plan):
+// s := the spectrum at length N of a's first la limbs (la <= N/2 - 1), transformed
+// as the products transform a factor by itself; s[N .. N+3] := 0.  N + 4 doubles.
+void trunc_spectrum(const TruncNum* a, int la, double* s, int N);
+// dst := trunc_mul(a, b, dst, la, lb, lc, scratch, cap) from s, b's spectrum at
+// N = trunc_mul_plan(la, lb, lc, cap).kept_N (b's length word len_b; its limbs are not
+// read).  a in one transform uses the scratch's first N + 4 doubles only, in blocks
+// also the accumulator from 2N + 8; s is the operand area or apart from those, left
+// as it is.  dst may be a.
+void trunc_mul_by_spectrum(const TruncNum* a, int32_t len_b, const double* s, TruncNum* dst, int la, int lb,
+                           int lc, double* scratch, int cap, int N);
+// dst := trunc_mul(a, b, ...) from sa and sb, the spectra of a and b at N, for a
+// product trunc_mul_plan(la, lb, lc, cap) forms in one transform at N (len_a, len_b
+// the length words).  sa is used up: it is left holding the product's doubles; sb is
+// only read.  No other scratch; dst apart from both.
+void trunc_mul_spectra(double* sa, int32_t len_a, const double* sb, int32_t len_b, TruncNum* dst, int la, int lb,
+                       int lc, int cap, int N);
 
 // dst := leading count limbs of (first a limbs of src)^2, exactly (every place
 // after them carried); L = 2 L_src, minus one when src's leading limb < 100.

@@ -45,3 +45,34 @@ void trunc_mul_by_kept(const TruncNum* a, const TruncNum* b, TruncNum* dst, int 
          same_or_separate(dst, sizeof(TruncNum) * (p.lc + 2), b, 2 * sizeof(TruncNum)) && dst != b);
   trunc_mul_against_op(a, trunc_len_get(b), dst, p.la, p.lb, p.lc, scratch, N);
 }
+
+void trunc_spectrum(const TruncNum* a, int la, double* s, int N) {
+  assert(la >= 1 && la <= N / 2 - 1);
+  transform_place16_upper(s, N, trunc_limbs_at(a) + 1, la);
+  s[N] = s[N + 1] = s[N + 2] = s[N + 3] = 0;
+  real_dft_upper(N, s);
+}
+
+void trunc_mul_by_spectrum(const TruncNum* a, int32_t len_b, const double* s, TruncNum* dst, int la, int lb,
+                           int lc, double* scratch, int cap, int N) {
+  const TruncPlan p = trunc_mul_plan(la, lb, lc, cap);
+  assert(p.kept_N == N && p.lc >= 1 && p.lc <= p.la + p.lb);
+  assert(same_or_separate(dst, sizeof(TruncNum) * (p.lc + 2), a, sizeof(TruncNum) * (p.la + 2)));
+  if (p.la > N / 2 - 1) {
+    assert(s == scratch + N + 4 || s + N + 4 <= scratch || s >= scratch + 2 * N + 8 + (2 * (p.la + 2 * p.lb) + 15) / 8);
+    trunc_mul_blocks_against(a, len_b, s, dst, p.la, p.lb, p.lc, scratch, N);
+  } else {
+    assert(s + N + 4 <= scratch || s >= scratch + N + 4);
+    trunc_mul_fft_against(a, len_b, s, dst, p.la, p.lb, p.lc, scratch, N);
+  }
+}
+
+void trunc_mul_spectra(double* sa, int32_t len_a, const double* sb, int32_t len_b, TruncNum* dst, int la, int lb,
+                       int lc, int cap, int N) {
+  const TruncPlan p = trunc_mul_plan(la, lb, lc, cap);
+  assert(p.blocks == 1 && p.N == N && p.lc >= 1 && p.lc <= p.la + p.lb);
+  assert(sa + N + 4 <= sb || sb + N + 4 <= sa);
+  transform_mul_pointwise(sa, sb, N);
+  real_dft(N, -1, sa);
+  trunc_round_places(transform_places(sa, N, p.la + p.lb), N, len_a + len_b, dst, p.la, p.lb, p.lc);
+}

@@ -17,6 +17,7 @@
 //   after R      output list of the level being merged, written upward
 //     ...        free; R and the output grow into it
 //   0x600000 - s truncated stage: input list of a level (s bytes), moved to end here
+//   0x600000     truncated stage: two records of parking room for the merges
 //   0x800000 - s exact stage: input list of a level, moved to end here;
 //                conversion: R and the list together, moved to end here
 //   0x800000     20 bytes of tail, never part of a list
@@ -57,6 +58,9 @@ static constexpr int FINAL_NODE_AT = 524290;
 static constexpr int TRUNC_FULL_BYTES = (TRUNC_CAP + 2) * (int)sizeof(TruncNum);
 static_assert(FINAL_NODE_AT == 4 + 2 * TRUNC_CAP && FINAL_NODE_AT == TRUNC_FULL_BYTES);
 static_assert(TRUNC_LIST_END - 8 * TRUNC_FULL_BYTES >= 3 * TRUNC_FULL_BYTES);
+// The truncated merges' parking room (two records of TRUNC_CAP limbs) lies after
+// the truncated lists, in the part of the area only the exact stage uses.
+static_assert(TRUNC_LIST_END + 2 * TRUNC_FULL_BYTES <= NUMBER_AREA_BYTES);
 static_assert(EXACT_LIST_END <= NUMBER_AREA_BYTES);
 // The work areas' alignment: the size of a huge page on x86-64.
 static constexpr size_t HUGE_PAGE_BYTES = (size_t)2 << 20;
@@ -212,10 +216,11 @@ static void trunc_stage(char* area, bool pow10, int k, double* scratch) {
     memmove(in, list, (size_t)size * sizeof(TruncNum));
     assert(R + trunc_stored(2 * trunc_len_get(R), TRUNC_CAP) + 2 <= in);
     trunc_power_square(R, pow10, scratch);
+    TruncNum* const park = (TruncNum*)(area + TRUNC_LIST_END);
     if (pow10)
-      trunc_level_merge_pow10(trunc_after(R), R, in, k, TRUNC_CAP, scratch);
+      trunc_level_merge_pow10(trunc_after(R), R, in, k, TRUNC_CAP, scratch, park);
     else
-      trunc_level_merge(trunc_after(R), R, in, k, TRUNC_CAP, scratch);
+      trunc_level_merge(trunc_after(R), R, in, k, TRUNC_CAP, scratch, park);
     k = k / 2 + k % 2;
   }
   assert(k == 1);

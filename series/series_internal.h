@@ -92,11 +92,14 @@ void exact_to_trunc(TruncNum* out, const ExactNum* in, int count);
 // ---- Truncated-stage merge ----
 
 // Writes ceil(count/2) merged nodes from out, every product capped at cap limbs;
-// the same placement rule and trailing-node rule as the exact merge.
-void trunc_level_merge(TruncNum* out, const TruncNum* R, const TruncNum* in, int count, int cap, double* scratch);
+// the same placement rule and trailing-node rule as the exact merge.  park: room
+// for two records of cap limbs (2 cap + 4 units) apart from everything else, where
+// a pair may form its temporaries before they are placed.
+void trunc_level_merge(TruncNum* out, const TruncNum* R, const TruncNum* in, int count, int cap, double* scratch,
+                       TruncNum* park);
 // The same for R a power of 10000 (products by R are length changes) and count even.
 void trunc_level_merge_pow10(TruncNum* out, const TruncNum* R, const TruncNum* in, int count, int cap,
-                             double* scratch);
+                             double* scratch, TruncNum* park);
 // X := X + Y aligned by magnitude, LY <= LX; Y's limbs below X's last stored limb
 // are dropped.  X's length word may grow by one (one more stored limb below the cap,
 // written into the unit after X; at the cap the last stored limb is lost).

@@ -55,8 +55,91 @@ static TruncNum* trunc_merge_finish(TruncNum* U, const TruncNum* BL, const Trunc
   return trunc_next(W, cap);
 }
 
+// ---- B_R's spectrum for two products ----
+//
+// B_R is a factor of U's first product (R B_R, or B_R T_L for x = 10) and of
+// W = B_L B_R.  Where both transform it by itself at one length N, W is formed
+// right after the first product, against B_R's spectrum, into the parking
+// record, and copied after U once U is complete:
+//   path: U's first product keeps B_R's spectrum; B_L B_R (parked); the rest of U.
+// Where moreover both products take one transform each and T_R B_L transforms
+// B_L by itself at N, B_L's spectrum serves T_R B_L too, with the two areas of
+// the scratch at N alone: B_R's spectrum in the work area, the first product's
+// other factor against it in the operand area; B_L's spectrum in the operand
+// area; B_R's consumed by B_L B_R; T_R B_L (parked) against B_L's.  So the
+// pair forms seven spectra of N (and R T_L's) where it formed eight.
+
+// The way a pair's products share spectra.
+static constexpr int PAIR_PLAIN = 0;   // as trunc_merge_finish: B_L's spectrum for T_R B_L and B_L B_R, if any
+static constexpr int PAIR_BR = 1;      // B_R's spectrum for U's first product and B_L B_R
+static constexpr int PAIR_BR_BL = 2;   // B_R's, then B_L's too, at one length in both areas
+
+// The way for a pair whose U begins with F B_R (F = R, or T_L for x = 10);
+// *n its transform length.
+static int trunc_pair_way(const TruncNum* F, const TruncNum* BL, const TruncNum* TR, const TruncNum* BR, int cap,
+                          int* n) {
+  const int32_t LF = trunc_len_get(F), LBL = trunc_len_get(BL), LTR = trunc_len_get(TR), LBR = trunc_len_get(BR);
+  const TruncPlan p1 = trunc_mul_plan(LF, LBR, LF + LBR, cap);
+  const TruncPlan p4 = trunc_mul_plan(LBL, LBR, LBL + LBR, cap);
+  const TruncPlan p3 = trunc_mul_plan(LTR, LBL, LTR + LBL, cap);
+  *n = p1.N;
+  if (p1.blocks == 1 && p4.blocks == 1 && p4.N == p1.N && p3.kept_N == p1.N) return PAIR_BR_BL;
+  // B_R by itself in both (b of each plan) and B_L's spectrum not shared already.
+  const bool bl_shared = p3.kept_N != 0 && trunc_mul_plan(LBR, LBL, LBR + LBL, cap).kept_N == p3.kept_N;
+  if (p1.kept_N != 0 && p4.kept_N == p1.kept_N && !bl_shared) return PAIR_BR;
+  return PAIR_PLAIN;
+}
+
+// One pair by way PAIR_BR or PAIR_BR_BL at length N, U's first product F B_R
+// (then times T_L where TL is not null, else shifted by R's LR for x = 10)
+// written at p.  park: room for two records of cap limbs, apart from all else.
+// Returns the position after the new node.
+static TruncNum* trunc_merge_shared_br(TruncNum* p, const TruncNum* F, const TruncNum* TL, int32_t LR,
+                                       const TruncNum* BL, const TruncNum* TR, const TruncNum* BR, int cap,
+                                       double* scratch, TruncNum* park, int way, int N) {
+  const int32_t LF = trunc_len_get(F), LBL = trunc_len_get(BL), LTR = trunc_len_get(TR), LBR = trunc_len_get(BR);
+  TruncNum* const Wp = park;
+  TruncNum* const Vp = park + cap + 2;
+  [[maybe_unused]] const TruncNum* const next = trunc_next(BR, cap);
+  // U's first product reads F, T_L itself for x = 10, into the scratch first.
+  assert(trunc_room_before(p, F, BR, cap, TL != nullptr ? TL : F));
+  if (way == PAIR_BR_BL) {
+    double* const work = scratch;
+    double* const op = scratch + N + 4;
+    const TruncPlan p1 = trunc_mul_plan(LF, LBR, LF + LBR, cap);
+    trunc_spectrum(BR, p1.lb, work, N);
+    trunc_mul_by_spectrum(F, LBR, work, p, LF, LBR, LF + LBR, op, cap, N);
+    const TruncPlan p4 = trunc_mul_plan(LBR, LBL, LBR + LBL, cap);
+    trunc_spectrum(BL, p4.lb, op, N);
+    trunc_mul_spectra(work, LBR, op, LBL, Wp, LBR, LBL, LBR + LBL, cap, N);
+    trunc_mul_by_spectrum(TR, LBL, op, Vp, LTR, LBL, LTR + LBL, scratch, cap, N);
+  } else {
+    trunc_mul_keep(F, BR, p, LF, LBR, LF + LBR, scratch, cap);
+    trunc_mul_by_kept(BL, BR, Wp, LBL, LBR, LBL + LBR, scratch, cap, N);
+  }
+  if (TL != nullptr) {
+    assert(trunc_room_before(p, p, TL, cap, TL));
+    trunc_mul_full(p, TL, p, cap, scratch);
+  } else {
+    assert(p + stored(LR - 1 + trunc_len_get(p), cap) + 2 <= next);
+    trunc_shift(p, LR, cap);
+  }
+  TruncNum* V = Vp;
+  if (way == PAIR_BR) {
+    V = trunc_next(p, cap);
+    assert(trunc_room_before(V, TR, BL, cap, BL));
+    trunc_mul_full(TR, BL, V, cap, scratch);
+  }
+  trunc_add_shifted(p, V, trunc_len_get(p), trunc_len_get(V), cap);
+  TruncNum* const W = trunc_next(p, cap);
+  const int32_t sizeW = stored(trunc_len_get(Wp), cap) + 2;
+  assert(W + sizeW <= next);
+  memcpy(W, Wp, (size_t)sizeW * sizeof(TruncNum));
+  return W + sizeW;
+}
+
 void trunc_level_merge(TruncNum* out, const TruncNum* R, const TruncNum* in, int count, int cap,
-                       double* scratch) {
+                       double* scratch, TruncNum* park) {
   TruncNum* p = out;
   for (int i = 0; i < count / 2; i++) {
     const TruncNum* TL = in;
@@ -64,6 +147,12 @@ void trunc_level_merge(TruncNum* out, const TruncNum* R, const TruncNum* in, int
     const TruncNum* TR = trunc_next(BL, cap);
     const TruncNum* BR = trunc_next(TR, cap);
     in = trunc_next(BR, cap);
+    int N = 0;
+    const int way = trunc_pair_way(R, BL, TR, BR, cap, &N);
+    if (way != PAIR_PLAIN) {
+      p = trunc_merge_shared_br(p, R, TL, 0, BL, TR, BR, cap, scratch, park, way, N);
+      continue;
+    }
     assert(trunc_room_before(p, R, BR, cap, TL));
     trunc_mul_full(R, BR, p, cap, scratch);
     assert(trunc_room_before(p, p, TL, cap, TL));
@@ -83,7 +172,7 @@ void trunc_level_merge(TruncNum* out, const TruncNum* R, const TruncNum* in, int
 }
 
 void trunc_level_merge_pow10(TruncNum* out, const TruncNum* R, const TruncNum* in, int count, int cap,
-                             double* scratch) {
+                             double* scratch, TruncNum* park) {
   // The series driver's counts for x = 10 are even.
   assert(count % 2 == 0);
   const int32_t LR = trunc_len_get(R);
@@ -94,6 +183,13 @@ void trunc_level_merge_pow10(TruncNum* out, const TruncNum* R, const TruncNum* i
     const TruncNum* TR = trunc_next(BL, cap);
     const TruncNum* BR = trunc_next(TR, cap);
     in = trunc_next(BR, cap);
+    int N = 0;
+    // U = B_R T_L: the way of a pair whose first product is T_L B_R.
+    const int way = trunc_pair_way(TL, BL, TR, BR, cap, &N);
+    if (way != PAIR_PLAIN) {
+      p = trunc_merge_shared_br(p, TL, nullptr, LR, BL, TR, BR, cap, scratch, park, way, N);
+      continue;
+    }
     // The shifted product takes L_R - 1 more places: room for R B_R T_L.
     assert(p + stored(LR - 1 + trunc_len_get(BR) + trunc_len_get(TL), cap) + 2 <= TL);
     trunc_mul_full(BR, TL, p, cap, scratch);

@@ -61,10 +61,10 @@ void __real_conv_mul_upper(int, double*, double*) __asm__("__real__Z19real_conv_
 void __real_conv_mul_spectrum_upper(int, double*, const double*) __asm__("__real__Z28real_conv_mul_spectrum_upperiPdPKd");
 void __real_conv_square_upper(int, double*) __asm__("__real__Z22real_conv_square_upperiPd");
 void __real_exact_to_trunc(TruncNum*, const ExactNum*, int) __asm__("__real__Z14exact_to_truncPsPKii");
-void __real_trunc_level_merge(TruncNum*, const TruncNum*, const TruncNum*, int, int, double*) __asm__(
-    "__real__Z17trunc_level_mergePsPKsS1_iiPd");
-void __real_trunc_level_merge_pow10(TruncNum*, const TruncNum*, const TruncNum*, int, int, double*) __asm__(
-    "__real__Z23trunc_level_merge_pow10PsPKsS1_iiPd");
+void __real_trunc_level_merge(TruncNum*, const TruncNum*, const TruncNum*, int, int, double*, TruncNum*) __asm__(
+    "__real__Z17trunc_level_mergePsPKsS1_iiPdS_");
+void __real_trunc_level_merge_pow10(TruncNum*, const TruncNum*, const TruncNum*, int, int, double*, TruncNum*) __asm__(
+    "__real__Z23trunc_level_merge_pow10PsPKsS1_iiPdS_");
 void __real_trunc_quotient(const TruncNum*, const TruncNum*, TruncNum*, TruncNum*, int, double*) __asm__(
     "__real__Z14trunc_quotientPKsS0_PsS1_iPd");
 
@@ -120,17 +120,17 @@ void __wrap__Z14exact_to_truncPsPKii(TruncNum* out, const ExactNum* in, int coun
   trunc_level = 0;
   begin("truncated: R squared");
 }
-void __wrap__Z17trunc_level_mergePsPKsS1_iiPd(TruncNum* out, const TruncNum* R, const TruncNum* in, int count,
-                                               int cap, double* scratch) {
+void __wrap__Z17trunc_level_mergePsPKsS1_iiPdS_(TruncNum* out, const TruncNum* R, const TruncNum* in, int count,
+                                               int cap, double* scratch, TruncNum* park) {
   begin("truncated level " + std::to_string(++trunc_level) + " merge");
-  __real_trunc_level_merge(out, R, in, count, cap, scratch);
+  __real_trunc_level_merge(out, R, in, count, cap, scratch, park);
   segments.back().name += " (output " + list_hash(out, count / 2 + count % 2, cap) + ")";
   begin("after level " + std::to_string(trunc_level) + ": R squared (and R B after the last)");
 }
-void __wrap__Z23trunc_level_merge_pow10PsPKsS1_iiPd(TruncNum* out, const TruncNum* R, const TruncNum* in,
-                                                     int count, int cap, double* scratch) {
+void __wrap__Z23trunc_level_merge_pow10PsPKsS1_iiPdS_(TruncNum* out, const TruncNum* R, const TruncNum* in,
+                                                     int count, int cap, double* scratch, TruncNum* park) {
   begin("truncated level " + std::to_string(++trunc_level) + " merge");
-  __real_trunc_level_merge_pow10(out, R, in, count, cap, scratch);
+  __real_trunc_level_merge_pow10(out, R, in, count, cap, scratch, park);
   segments.back().name += " (output " + list_hash(out, count / 2 + count % 2, cap) + ")";
   begin("after level " + std::to_string(trunc_level) + ": R squared (and R B after the last)");
 }

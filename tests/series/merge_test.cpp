@@ -442,7 +442,8 @@ TEST(TruncLevelMerge, BelowTheCapIsExact) {
       TruncNum* inp = area.data() + area.size() - list.size();
       std::copy(list.begin(), list.end(), inp);
       std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
-      trunc_level_merge(area.data(), Rrec.data(), inp, count, TRUNC_CAP, scratch.data());
+      std::vector<TruncNum> park(2 * TRUNC_CAP + 4, -7);
+      trunc_level_merge(area.data(), Rrec.data(), inp, count, TRUNC_CAP, scratch.data(), park.data());
       expect_trunc_list(area.data(), want, TRUNC_CAP, 0);
     }
   }
@@ -481,10 +482,11 @@ TEST(TruncLevelMerge, AboveASmallCapKeepsLeadingLimbsAndMagnitudes) {
       TruncNum* inp = area.data() + area.size() - list.size();
       std::copy(list.begin(), list.end(), inp);
       std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+      std::vector<TruncNum> park(2 * cap + 4, -7);
       if (pow10)
-        trunc_level_merge_pow10(area.data(), Rrec.data(), inp, count, cap, scratch.data());
+        trunc_level_merge_pow10(area.data(), Rrec.data(), inp, count, cap, scratch.data(), park.data());
       else
-        trunc_level_merge(area.data(), Rrec.data(), inp, count, cap, scratch.data());
+        trunc_level_merge(area.data(), Rrec.data(), inp, count, cap, scratch.data(), park.data());
       // Every factor is cut to cap limbs and every product to cap limbs: each
       // value is off by a relative 10^-4 (cap-1) or so, depending on the
       // leading limbs, a bounded number of units of the last limb.  A record
@@ -538,7 +540,8 @@ TEST(TruncLevelMerge, PairsWithAndWithoutASharedSpectrum) {
       std::vector<TruncNum> area(list.size() * 3 + 64, -7);
       TruncNum* inp = area.data() + area.size() - list.size();
       std::copy(list.begin(), list.end(), inp);
-      trunc_level_merge(area.data(), Rrec.data(), inp, (int)in.size(), cap, scratch.data());
+      std::vector<TruncNum> park(2 * cap + 4, -7);
+      trunc_level_merge(area.data(), Rrec.data(), inp, (int)in.size(), cap, scratch.data(), park.data());
       // Below the cap every product is exact; above it each value keeps
       // its leading limbs to a few units of the last (as the small-cap test).
       expect_trunc_list(area.data(), want, cap, cap == TRUNC_CAP ? 0 : 100000);
@@ -651,7 +654,8 @@ TEST(SmallTree, BothStagesWithTheConversion) {
   std::memmove(tin, list, size * sizeof(TruncNum));
   trunc_square(Rt, TRUNC_CAP, scratch.data());
   list = Rt + trunc_len_get(Rt) + 2;
-  trunc_level_merge(list, Rt, tin, 2, TRUNC_CAP, scratch.data());
+  std::vector<TruncNum> park(2 * TRUNC_CAP + 4);
+  trunc_level_merge(list, Rt, tin, 2, TRUNC_CAP, scratch.data(), park.data());
   mpz_t T, B, Rz;
   mpz_inits(T, B, Rz, nullptr);
   mpz_from_trunc_limbs(T, list, trunc_len_get(list));
@@ -669,3 +673,113 @@ TEST(SmallTree, BothStagesWithTheConversion) {
 }
 
 }  // namespace
+
+namespace {
+// A TruncNum record of length word L with min(L, cap) random limbs (limb 1 non-zero),
+// or, for pow10, 10000^(L - 1): limb 1 is 1 and the rest 0.
+std::vector<TruncNum> trunc_random_record(int32_t L, int cap, bool pow10, std::mt19937_64& rng) {
+  const int s = L < cap ? L : cap;
+  std::vector<TruncNum> rec(s + 2, 0);
+  trunc_len_set(rec.data(), L);
+  for (int i = 1; i <= s; i++) rec[i + 1] = pow10 ? 0 : (TruncNum)(rng() % TRUNC_BASE);
+  rec[2] = pow10 ? 1 : (TruncNum)(1 + rng() % TRUNC_MAX_LIMB);
+  return rec;
+}
+// The records of one merged pair formed by the plain products in order, each
+// into a record of its own: U = R B_R T_L (for pow10 B_R T_L shifted), V = T_R
+// B_L, U += V, W = B_L B_R; U then W.
+std::vector<TruncNum> trunc_pair_plain(const TruncNum* R, const TruncNum* TL, const TruncNum* BL, const TruncNum* TR,
+                                       const TruncNum* BR, int cap, bool pow10, double* scratch) {
+  auto mul = [&](const TruncNum* a, const TruncNum* b, std::vector<TruncNum>& dst) {
+    dst.assign(cap + 4, -3);
+    trunc_mul(a, b, dst.data(), trunc_len_get(a), trunc_len_get(b), trunc_len_get(a) + trunc_len_get(b), scratch,
+              cap);
+  };
+  std::vector<TruncNum> U1, U, V, W;
+  if (pow10) {
+    mul(BR, TL, U);
+    U.resize(cap + 4, 0);
+    trunc_shift(U.data(), trunc_len_get(R), cap);
+  } else {
+    mul(R, BR, U1);
+    mul(U1.data(), TL, U);
+  }
+  mul(TR, BL, V);
+  trunc_add_shifted(U.data(), V.data(), trunc_len_get(U.data()), trunc_len_get(V.data()), cap);
+  mul(BL, BR, W);
+  const auto size = [cap](const std::vector<TruncNum>& r) { return trunc_stored(trunc_len_get(r.data()), cap) + 2; };
+  std::vector<TruncNum> out(U.begin(), U.begin() + size(U));
+  out.insert(out.end(), W.begin(), W.begin() + size(W));
+  return out;
+}
+}  // namespace
+
+// Where a pair shares B_R's spectrum between U's first product and B_L B_R (and
+// B_L's between B_L B_R and T_R B_L), its records are those of the plain
+// products in order, unit for unit, on every tier; so are those of pairs that
+// share nothing or B_L's spectrum only.  Length words above the cap (600 and
+// 2000 limbs) have the factors capped.  The parking room is pre-filled with -9.
+TEST(TruncLevelMerge, SharedSpectraGiveThePlainProductsRecords) {
+  enum Way { PLAIN, BR, BR_BL };
+  struct Row {
+    int32_t r, tl, bl, tr, br;
+    int cap;
+    bool pow10;
+    Way way;  // which spectra the pair shares (for pow10, U's first product is T_L B_R)
+  };
+  const Row table[] = {
+      {300, 900, 260, 700, 280, TRUNC_CAP, false, BR_BL},    // all at N = 1024; T_R in blocks
+      {300, 900, 260, 400, 280, TRUNC_CAP, false, BR_BL},    // T_R B_L in one transform too
+      {1500, 900, 600, 2000, 280, TRUNC_CAP, false, BR},     // R and B_L in blocks against B_R
+      {100, 900, 100, 200, 600, TRUNC_CAP, false, PLAIN},    // B_R the longer in blocks
+      {50, 400, 100, 120, 110, TRUNC_CAP, false, PLAIN},     // B_L shared at N = 256, R B_R at 128
+      {5000, 5000, 5000, 5000, 5000, 600, false, BR_BL},     // every factor capped at 600
+      {2000, 300, 260, 700, 280, TRUNC_CAP, true, BR_BL},    // x = 10: U = T_L B_R, shifted
+      {40001, 900, 600, 2000, 280, TRUNC_CAP, true, BR},     //   with T_L in blocks
+      {7, 100, 100, 200, 600, TRUNC_CAP, true, PLAIN},
+      {700, 5000, 5000, 5000, 5000, 2000, true, BR_BL},      //   capped at 2000
+  };
+  const uint64_t seed = 0x5eed20;
+  SCOPED_TRACE(seed);
+  std::mt19937_64 rng(seed);
+  std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
+  for (const Row& e : table) {
+    SCOPED_TRACE(testing::Message() << "R " << e.r << " T_L " << e.tl << " B_L " << e.bl << " T_R " << e.tr
+                                    << " B_R " << e.br << " cap " << e.cap << (e.pow10 ? " pow10" : ""));
+    // The row takes the way it names: B_R by itself at one N in U's first product
+    // and in B_L B_R, both in one transform for BR_BL with T_R B_L transforming B_L
+    // by itself there too; for BR, B_L's spectrum not shared already.
+    const int32_t f = e.pow10 ? e.tl : e.r;
+    const TruncPlan p1 = trunc_mul_plan(f, e.br, f + e.br, e.cap), p4 = trunc_mul_plan(e.bl, e.br, e.bl + e.br, e.cap),
+                    p3 = trunc_mul_plan(e.tr, e.bl, e.tr + e.bl, e.cap),
+                    p4r = trunc_mul_plan(e.br, e.bl, e.br + e.bl, e.cap);
+    const bool br_bl = p1.blocks == 1 && p4.blocks == 1 && p4.N == p1.N && p3.kept_N == p1.N;
+    const bool br = !br_bl && p1.kept_N != 0 && p4.kept_N == p1.kept_N && !(p3.kept_N != 0 && p4r.kept_N == p3.kept_N);
+    ASSERT_EQ(br_bl ? BR_BL : br ? BR : PLAIN, e.way);
+    const std::vector<TruncNum> R = trunc_random_record(e.r, e.cap, e.pow10, rng);
+    std::vector<TruncNum> list;
+    std::vector<TruncNum> rec[4];
+    const int32_t lens[4] = {e.tl, e.bl, e.tr, e.br};
+    for (int i = 0; i < 4; i++) {
+      rec[i] = trunc_random_record(lens[i], e.cap, false, rng);
+      list.insert(list.end(), rec[i].begin(), rec[i].end());
+    }
+    // Every row has L_U = L_R + L_T_L + L_B_R (less 1 for pow10) above L_V = L_T_R + L_B_L.
+    const std::vector<TruncNum> want = trunc_pair_plain(R.data(), rec[0].data(), rec[1].data(), rec[2].data(),
+                                                        rec[3].data(), e.cap, e.pow10, scratch.data());
+    for (CpuTier tier : machine_tiers()) {
+      SCOPED_TRACE(cpu_tier_name(tier));
+      run_tier(tier);
+      std::vector<TruncNum> area(list.size() + 4 * (e.cap + 2) + 64, -7);
+      TruncNum* inp = area.data() + area.size() - list.size();
+      std::copy(list.begin(), list.end(), inp);
+      std::vector<TruncNum> park(2 * e.cap + 4, -9);
+      if (e.pow10)
+        trunc_level_merge_pow10(area.data(), R.data(), inp, 2, e.cap, scratch.data(), park.data());
+      else
+        trunc_level_merge(area.data(), R.data(), inp, 2, e.cap, scratch.data(), park.data());
+      ASSERT_TRUE(std::equal(want.begin(), want.end(), area.begin())) << "the merged pair's units";
+    }
+    run_tier(cpu_tier_best());
+  }
+}
