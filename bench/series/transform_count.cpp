@@ -4,7 +4,8 @@
 // and the convolutions of fft/real_conv.h (each counted as the transforms it
 // runs: a product of two arrays three, against a spectrum or a square two), and
 // around the calls that mark the phases (exact_to_trunc, the truncated merges,
-// trunc_quotient).  Counts only: nothing is timed.  Each level's output list
+// trunc_quotient), and the bytes of the memmove and memcpy calls the program's
+// objects make (those the compiler leaves as calls).  Counts only: nothing is timed.  Each level's output list
 // and the final denominator are shown by a hash of their units, so that two
 // builds can be seen to merge alike.
 //
@@ -25,18 +26,34 @@ namespace {
 struct Segment {
   std::string name;
   std::map<int, int> count;  // transform length -> transforms
+  double copied = 0;         // bytes through memmove and memcpy calls
 };
+// The phases in the order first seen; a phase seen again (an exact level's
+// merge, the moves between them) adds to its counts.
 std::vector<Segment> segments;
+size_t current = 0;
+// Off while this program itself copies (its strings and vectors go through the
+// wrapped memcpy and memmove too).
+bool counting = false;
 void begin(const std::string& name) {
-  if (segments.empty() || segments.back().name != name) segments.push_back({name, {}});
+  counting = false;
+  size_t i = 0;
+  while (i < segments.size() && segments[i].name != name) i++;
+  if (i == segments.size()) segments.push_back({name, {}});
+  current = i;
+  counting = true;
+}
+void copied(size_t bytes) {
+  if (counting && current < segments.size()) segments[current].copied += (double)bytes;
 }
 void add(int n, int transforms) {
   if (segments.empty()) begin("?");
-  segments.back().count[n] += transforms;
+  segments[current].count[n] += transforms;
 }
 int trunc_level = 0;
 // FNV-1a of a level's output list: two builds that merge alike print the same.
 std::string list_hash(const TruncNum* list, int nodes, int cap) {
+  counting = false;
   const int32_t units = trunc_list_size(list, 2 * nodes, cap);
   uint64_t h = 1469598103934665603ull;
   for (int32_t i = 0; i < units; i++) h = (h ^ (uint16_t)list[i]) * 1099511628211ull;
@@ -47,7 +64,7 @@ std::string list_hash(const TruncNum* list, int nodes, int cap) {
 bool verbose = false;
 // One line per truncated product of the stage and the final products.
 void show(const char* what, int la, int lb, int lc, int cap) {
-  if (!verbose || (trunc_level == 0 && segments.back().name == "exact stage")) return;
+  if (!verbose || trunc_level == 0) return;
   const TruncPlan p = trunc_mul_plan(la, lb, lc, cap);
   std::printf("    %-12s la %6d lb %6d lc %6d  N 2^%d  blocks %d\n", what, p.la, p.lb, p.lc,
               __builtin_ctz((unsigned)p.N), p.blocks);
@@ -60,6 +77,10 @@ void __real_conv_mul(int, double*, double*) __asm__("__real__Z13real_conv_muliPd
 void __real_conv_mul_upper(int, double*, double*) __asm__("__real__Z19real_conv_mul_upperiPdS_");
 void __real_conv_mul_spectrum_upper(int, double*, const double*) __asm__("__real__Z28real_conv_mul_spectrum_upperiPdPKd");
 void __real_conv_square_upper(int, double*) __asm__("__real__Z22real_conv_square_upperiPd");
+ExactNum* __real_exact_level_merge(ExactNum*, const ExactNum*, const ExactNum*, int, double*) __asm__(
+    "__real__Z17exact_level_mergePiPKiS1_iPd");
+ExactNum* __real_exact_level_merge_pow10(ExactNum*, const ExactNum*, const ExactNum*, int, double*) __asm__(
+    "__real__Z23exact_level_merge_pow10PiPKiS1_iPd");
 void __real_exact_to_trunc(TruncNum*, const ExactNum*, int) __asm__("__real__Z14exact_to_truncPsPKii");
 void __real_trunc_level_merge(TruncNum*, const TruncNum*, const TruncNum*, int, int, double*, TruncNum*) __asm__(
     "__real__Z17trunc_level_mergePsPKsS1_iiPdS_");
@@ -76,6 +97,16 @@ void __real_trunc_mul_by_kept(const TruncNum*, const TruncNum*, TruncNum*, int, 
                               int) __asm__("__real__Z17trunc_mul_by_keptPKsS0_PsiiiPdii");
 
 extern "C" {
+void* __real_memmove(void*, const void*, size_t);
+void* __real_memcpy(void*, const void*, size_t);
+void* __wrap_memmove(void* d, const void* s, size_t n) {
+  copied(n);
+  return __real_memmove(d, s, n);
+}
+void* __wrap_memcpy(void* d, const void* s, size_t n) {
+  copied(n);
+  return __real_memcpy(d, s, n);
+}
 void __wrap__Z9trunc_mulPKsS0_PsiiiPdi(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
                                        double* scratch, int cap) {
   show("trunc_mul", la, lb, lc, cap);
@@ -115,6 +146,20 @@ void __wrap__Z22real_conv_square_upperiPd(int n, double* a) {
   add(n, 2);
   __real_conv_square_upper(n, a);
 }
+ExactNum* __wrap__Z17exact_level_mergePiPKiS1_iPd(ExactNum* out, const ExactNum* R, const ExactNum* in, int count,
+                                                  double* scratch) {
+  begin("exact levels: merges");
+  ExactNum* end = __real_exact_level_merge(out, R, in, count, scratch);
+  begin("exact levels: the rest (list moves, R squared, divisions, conversion)");
+  return end;
+}
+ExactNum* __wrap__Z23exact_level_merge_pow10PiPKiS1_iPd(ExactNum* out, const ExactNum* R, const ExactNum* in,
+                                                        int count, double* scratch) {
+  begin("exact levels: merges");
+  ExactNum* end = __real_exact_level_merge_pow10(out, R, in, count, scratch);
+  begin("exact levels: the rest (list moves, R squared, divisions, conversion)");
+  return end;
+}
 void __wrap__Z14exact_to_truncPsPKii(TruncNum* out, const ExactNum* in, int count) {
   __real_exact_to_trunc(out, in, count);
   trunc_level = 0;
@@ -124,14 +169,14 @@ void __wrap__Z17trunc_level_mergePsPKsS1_iiPdS_(TruncNum* out, const TruncNum* R
                                                int cap, double* scratch, TruncNum* park) {
   begin("truncated level " + std::to_string(++trunc_level) + " merge");
   __real_trunc_level_merge(out, R, in, count, cap, scratch, park);
-  segments.back().name += " (output " + list_hash(out, count / 2 + count % 2, cap) + ")";
+  segments[current].name += " (output " + list_hash(out, count / 2 + count % 2, cap) + ")";
   begin("after level " + std::to_string(trunc_level) + ": R squared (and R B after the last)");
 }
 void __wrap__Z23trunc_level_merge_pow10PsPKsS1_iiPdS_(TruncNum* out, const TruncNum* R, const TruncNum* in,
                                                      int count, int cap, double* scratch, TruncNum* park) {
   begin("truncated level " + std::to_string(++trunc_level) + " merge");
   __real_trunc_level_merge_pow10(out, R, in, count, cap, scratch, park);
-  segments.back().name += " (output " + list_hash(out, count / 2 + count % 2, cap) + ")";
+  segments[current].name += " (output " + list_hash(out, count / 2 + count % 2, cap) + ")";
   begin("after level " + std::to_string(trunc_level) + ": R squared (and R B after the last)");
 }
 void __wrap__Z14trunc_quotientPKsS0_PsS1_iPd(const TruncNum* t, const TruncNum* d, TruncNum* q, TruncNum* work,
@@ -150,8 +195,9 @@ int main(int argc, char** argv) {
   for (const auto& xm : args) {
     segments.clear();
     trunc_level = 0;
-    begin("exact stage");
+    begin("exact levels: leaves and the first in machine words");
     arctan_series(xm[0], xm[1], out);
+    counting = false;
     std::printf("arctan_series(%d, %d): transforms by length (log2 n: count)\n", xm[0], xm[1]);
     int total19 = 0, total = 0;
     for (const Segment& s : segments) {
@@ -163,6 +209,7 @@ int main(int argc, char** argv) {
         if (lg == 19) total19 += c;
         total += c;
       }
+      if (s.copied > 0) std::printf("   copied %.1f MB", s.copied / 1e6);
       std::printf("\n");
     }
     std::printf("all: %d transforms, %d of them at 2^19\n", total, total19);
