@@ -6,7 +6,8 @@
 // One merged pair is laid out from the output position p as
 //   p: U = R B_R T_L   then V = T_R B_L (temporary)   -> U += V, W = B_L B_R over V
 // so a pair needs no room beyond its numerator, the temporary and the denominator.
-// For x = 10, R is a power of ten and R B_R is a digit shift (exact_mul_pow10).
+// For x = 10, R is a power of ten: R B_R T_L is B_R shifted by R's digits below
+// a limb, times T_L, with R's whole zero limbs appended (exact_mul_pow10_digits).
 #include <cassert>
 #include <cstring>
 
@@ -189,10 +190,15 @@ ExactNum* exact_level_merge_pow10(ExactNum* out, const ExactNum* R, const ExactN
     const ExactNum* TR = exact_next(BL);
     const ExactNum* BR = exact_next(TR);
     in = exact_next(BR);
+    // R = 10^s 100000^(m-1) (m = R's limbs): B_R takes the digit shift, the
+    // product by T_L comes next, and the m - 1 zero limbs are appended to it,
+    // so that the product does not carry them.
     assert(exact_room_before(p, R, BR, TL));
-    exact_mul_pow10(R, BR, p);
-    assert(exact_room_before(p, p, TL, TL));
+    exact_mul_pow10_digits(R, BR, p);
+    assert(exact_room_before(p, p, TL, TL) && p + R[0] + BR[0] + TL[0] + 1 <= TL);
     exact_mul(TL, p, p, scratch);
+    memset(p + p[0] + 1, 0, (size_t)(R[0] - 1) * sizeof(ExactNum));
+    p[0] += R[0] - 1;
     p = exact_merge_finish(p, BL, TR, BR, scratch, nullptr);
   }
   return p;
@@ -249,6 +255,12 @@ static void exact_shift_digits(const ExactNum* F, ExactNum* o, int32_t w) {
 
 void exact_mul_pow10(const ExactNum* P, const ExactNum* F, ExactNum* O) {
   const int32_t m = P[0];
+  exact_mul_pow10_digits(P, F, O);
+  memset(O + O[0] + 1, 0, (size_t)(m - 1) * sizeof(ExactNum));
+  O[0] += m - 1;
+}
+
+void exact_mul_pow10_digits(const ExactNum* P, const ExactNum* F, ExactNum* O) {
   const int32_t w = F[0];
   int s = 0;
   while (ipow(10, s) < P[1]) s++;
@@ -266,8 +278,7 @@ void exact_mul_pow10(const ExactNum* P, const ExactNum* F, ExactNum* O) {
     case 3: exact_shift_digits<3>(F, o, w); break;
     default: exact_shift_digits<4>(F, o, w); break;
   }
-  memset(o + w + 1, 0, (size_t)(m - 1) * sizeof(ExactNum));
-  O[0] = top ? w + m : w + m - 1;
+  O[0] = top ? w + 1 : w;
 }
 
 void exact_pow10_double(ExactNum* P) {

@@ -80,6 +80,9 @@ int exact_add_run_portable(ExactNum* X, const ExactNum* Y, int n, int o);
 int exact_add_run_avx2(ExactNum* X, const ExactNum* Y, int n, int o);
 // O := F * P for P = 10^e; O is a record apart from F.
 void exact_mul_pow10(const ExactNum* P, const ExactNum* F, ExactNum* O);
+// O := F * P[1], P[1] = 10^(e mod 5) the leading limb of P = 10^e: F shifted by
+// e mod 5 digits, w or w + 1 limbs for F's w; O a record apart from F.
+void exact_mul_pow10_digits(const ExactNum* P, const ExactNum* F, ExactNum* O);
 // P := P^2 in place for P = 10^e.
 void exact_pow10_double(ExactNum* P);
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// exact_add_shifted, exact_mul_pow10, exact_pow10_double.
+// exact_add_shifted, exact_mul_pow10 (and its digit part), exact_pow10_double.
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -159,6 +160,14 @@ TEST(ExactMulPow10, RandomAgainstGmp) {
     exact_from_mpz(want.data(), r);
     exact_mul_pow10(P.data(), F.data(), O.data());
     ASSERT_EQ(exact_limbs(O.data()), exact_limbs(want.data())) << "iteration " << iter << " e " << e;
+    ASSERT_EQ(O[O[0] + 1], -1);
+    // The digit part alone: F 10^(e mod 5), from P's leading limb.
+    mpz_ui_pow_ui(p, 10, e % 5);
+    mpz_mul(r, f, p);
+    exact_from_mpz(want.data(), r);
+    std::fill(O.begin(), O.end(), -1);
+    exact_mul_pow10_digits(P.data(), F.data(), O.data());
+    ASSERT_EQ(exact_limbs(O.data()), exact_limbs(want.data())) << "digits, iteration " << iter << " e " << e;
     ASSERT_EQ(O[O[0] + 1], -1);
   }
   mpz_clears(f, p, r, nullptr);
