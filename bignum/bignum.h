@@ -214,7 +214,7 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
 // x := 1/d to n limbs by Newton's iteration, d read to its first n limbs; t is a work record
 // of room n + 2 units.  Any d with at least n stored limbs and leading limb d1 != 0; n >= 4.
 // x's length word is 1 - L_d and its limb 1 is never zero; its n limbs, as an integer, lie
-// from one below to 2 above floor(10000^(n - L_x) / d), or to d1 + 2 above when d1 <= 100.
+// within one of floor(10000^(n - L_x) / d).
 void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double* scratch);
 // q := t / d to n limbs, the last Newton step of 1/d folded into the product by t; t and d
 // read to their first n limbs (leading limbs non-zero), n >= 16.  L_q is L_t - L_d or one

@@ -102,6 +102,15 @@ void trunc_mul_fft_wrap(const TruncNum* a, const TruncNum* b, TruncNum* dst, int
 // at most TRUNC_WRAP_MAX places wrapped (la + lb - N).
 int trunc_mul_wrap_length(int la, int lb, int lc);
 constexpr int TRUNC_WRAP_MAX = 32;
+// spectrum := real_dft(N, 1) of b's first lb limbs at indices 1 ... lb (index 0 and
+// lb+1 ... N-1 zero), lb < N: b as the products below and the two above place it.
+void trunc_cyclic_spectrum(const TruncNum* b, int lb, int N, double* spectrum);
+// trunc_mul_fft_wrap(a, b, dst, la, lb, lc) at length N (la, lb < N, lc + 4 < N, at
+// most TRUNC_WRAP_MAX places wrapped) with b's spectrum from trunc_cyclic_spectrum,
+// which is only read; b's limbs are read for the wrapped columns.  The scratch's first
+// N doubles are used, apart from the spectrum.  dst may be a or b.
+void trunc_mul_wrap_against(const TruncNum* a, const TruncNum* b, const double* spectrum, TruncNum* dst, int la,
+                            int lb, int lc, double* scratch, int N);
 
 // out[p - lo] := place p of a b for p = lo ... hi (places as in trunc_mul_fft, the first la
 // and lb limbs), from guard places hi+1 ... hi+4 and modulo 10000^(hi - lo + 1): the carry
@@ -113,13 +122,10 @@ void trunc_mul_window(const TruncNum* a, const TruncNum* b, int la, int lb, int 
 // product sharing an index with places lo ... hi + 4 is among its first or last
 // TRUNC_WRAP_MAX places with terms.
 int trunc_mul_window_length(int la, int lb, int lo, int hi);
+// trunc_mul_window with b's spectrum at N = trunc_mul_window_length(la, lb, lo, hi) from
+// trunc_cyclic_spectrum (lb < N), which is only read; the scratch's first N doubles
+// are used, apart from the spectrum.
+void trunc_mul_window_against(const TruncNum* a, const TruncNum* b, const double* spectrum, int la, int lb, int lo,
+                              int hi, int16_t* out, double* scratch, int N);
 // The reciprocal's precision in trunc_quotient for n limbs: the schedule's count before n.
 int trunc_quotient_half(int n);
-
-// ---- Newton step of the reciprocal ----
-
-// x := 2x - t - (one unit of limb b) over limbs 1 .. b, limbs a+1 .. b of x taken as zero before,
-// t's limb k - shift facing x's limb k (shift 0 or 1: t's length word that much below x's).
-// Limbs a-2 .. b are formed, limbs above only while a carry or borrow is left;
-// |x - t| must stay below half a unit of limb a-3 and 2x - t within x's length word.
-void newton_correct(TruncNum* x, const TruncNum* t, int a, int b, int shift);

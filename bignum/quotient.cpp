@@ -12,15 +12,15 @@
 // q = t/d - e (t/d - q0) = (t/d)(1 + e f): the step squares the error as a
 // Newton step does.  Its three products take transforms of about n points:
 // t y and y r are n/2 by n/2 limbs with a few wrapped places
-// (trunc_mul_fft_wrap), and of d q0 only the window of places where r lies
+// (trunc_mul_wrap_against, y transformed once for both), and of d q0 only the window of places where r lies
 // is formed (trunc_mul_window), where the reciprocal to n limbs and a
 // product by it cost a square of n/2 limbs kept to n and two products of n
 // by n limbs, at 2n points each.
 //
 // Error, in units of q's last limb against the quotient of t's and d's first
 // n limbs (floor(T / D) for the integers T, D of those limbs, aligned to q's
-// length word): |e| and |f| are below 4 * 10000^(1-h) (y within d1 + 2
-// units of its limb h, t cut to h limbs and q0 to h limbs), so e f is below
+// length word): |e| and |f| are below 4 * 10000^(1-h) (y within a
+// unit of its limb h, t cut to h limbs and q0 to h limbs), so e f is below
 // 16 * 10000^(2-2h) <= 16 * 10000^(-n-1), as h = floor(n/2) + 2, under two
 // thousandths of a unit.  r is exact but for the guard places of d q0 at
 // position n + 2 of t's frame, and y r is kept to one limb past q's last, at
@@ -59,7 +59,12 @@ void trunc_quotient(const TruncNum* t, const TruncNum* d, TruncNum* q, TruncNum*
   assert(acc + (n + 2) <= work + trunc_quotient_work(n));
 
   trunc_reciprocal(d, y, q0, h, scratch);
-  trunc_mul_fft_wrap(t, y, q0, h, h, h, scratch);
+  // y's spectrum serves t y and y r, kept at the scratch's end, past what the
+  // window's product uses.
+  const int N = trunc_mul_wrap_length(h, h, h);
+  double* const spectrum = scratch + (FFT_SCRATCH_DOUBLES - N);
+  trunc_cyclic_spectrum(y, h, N, spectrum);
+  trunc_mul_wrap_against(t, y, spectrum, q0, h, h, h, scratch, N);
 
   // ---- r = t - d q0 on positions klo ... n + 2 of t's frame ----
   // Position k faces place k + delta of d q0 (d's n limbs by q0's h), whose
@@ -72,6 +77,7 @@ void trunc_quotient(const TruncNum* t, const TruncNum* d, TruncNum* q, TruncNum*
   const int klo = h > 13 ? h - 12 : 1;
   const int W = n + 3 - klo;  // window positions, pw[k - klo]
   int16_t* const pw = p;
+  assert(2 * trunc_mul_window_length(n, h, klo + delta, n + 2 + delta) + N <= FFT_SCRATCH_DOUBLES);
   trunc_mul_window(d, q0, n, h, klo + delta, n + 2 + delta, pw, scratch);
   const TruncNum* tl = trunc_limbs_at(t);
   TruncNum* rl = trunc_limbs_at(r);  // rl[k - klo + 1] holds position k for now
@@ -113,7 +119,10 @@ void trunc_quotient(const TruncNum* t, const TruncNum* d, TruncNum* q, TruncNum*
     if (lc > h + nr - 1) lc = h + nr - 1;
     if (lc > n + 1) lc = n + 1;
     if (lc >= 1) {
-      trunc_mul_fft_wrap(y, r, c, h, nr, lc, scratch);
+      if (nr < N && lc + 4 < N && nr + h - N <= TRUNC_WRAP_MAX)
+        trunc_mul_wrap_against(r, y, spectrum, c, nr, h, lc, scratch, N);
+      else
+        trunc_mul_fft_wrap(y, r, c, h, nr, lc, scratch);
       const int off = F - trunc_len_get(c);
       assert(off >= 1 && (off == off0 || off == off0 + 1));
       const TruncNum* cl = trunc_limbs_at(c);

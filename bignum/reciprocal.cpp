@@ -1,60 +1,113 @@
 // SPDX-License-Identifier: MIT
-// Reciprocal of a TruncNum by Newton's iteration x <- 2x - d x^2.
+// Reciprocal of a TruncNum by Newton's iteration x <- x + x (1 - d x).
 //
 // The first approximation is 1/D in four limbs, D the integer of d's four
 // leading limbs, computed in doubles.  The limb counts come from a schedule
 // built downward from n by halving (s(j-1) = floor(s(j)/2) + 2), so each step
 // goes from a to b <= 2a - 3 limbs and the precision roughly doubles:
 //
-//   t := leading b limbs of x^2        (from x's first a limbs)
-//   t := leading b limbs of d * t      (from the first b limbs of each, in a
-//                                       transform of about b points, whose few
-//                                       wrapped places are taken off)
-//   x := 2x - t                        (limbs a-2 ... b, and on up while it carries)
+//   e := 1 - d x     (d's first b limbs by x's a: only the places where the
+//                     residual lies, a-2 ... b+2, in a window of the product)
+//   c := x e         (x's a limbs by e's few more than b - a, to x's limb b+1)
+//   x := x + c       (limbs a+1 ... b, and on up while it carries; limb b+1
+//                     of the sum is dropped, its floor taken)
 //
 // x's length word L is fixed by the first approximation: 1 - L_d, and the
-// value 1/d lies in (10000^(L-1), 10000^L].  For x = (1 - e) / d, t = d x^2 is
-// x (1 - e): as far from x as x is from 1/d, a few units of x's limb a, on the
-// other side.  So t has x's length word L and the two are subtracted place by
-// place, except where x is next to a power of 10000:
+// value 1/d lies in (10000^(L-1), 10000^L].  Place p of d x (place 1 the carry
+// out, as in trunc_mul_fft) weighs 10000^(1-p), so d x = 1 - e has places
+// 1 0 0 ... or 0 9999 9999 ... down to about place a, and e is the rest.  Both
+// products are cyclic convolutions of about b points where the whole products
+// take 2b and more: the window's (trunc_mul_window) leading places, known to
+// cancel, and the few that wrap are summed directly; x is transformed once for
+// the two products.
 //
-// - x = 1 0 0 ..., below 1/d: t < x falls below 10000^(L-1) and comes
-//   back with length word L - 1.  Its limb k then has the weight of x's limb
-//   k + 1: it is read one place down, and its limb b, worth less than a unit
-//   of x's limb b, drops out.
-// - x = 9999 9999 ... above 1/d: t > x reaches 10000^L and comes back with
-//   length word L + 1, one limb short at the bottom.  x is then lowered by one
-//   unit of its limb a-1, which takes it below the midpoint of 1/d and
-//   10000^L (x starts a step at most a unit of limb a-1 and a few units of
-//   limb a above 1/d), and the step's square and product are redone.  The
-//   lowered x is still good to a - 1 limbs, and the step squares its error.
-//
-// The difference 2x - t is formed on limbs a-2 ... b, and its carry or borrow
-// goes on up through limbs a-3 ... 1 with the same step w = 2 x_k - t_k + carry
-// until a limb absorbs it.  Where x and t have equal leading limbs that is the
-// plain carry, and it stops at once but for x's limbs a-2 ... a all 0 or all
-// 9999 (a chance of about 10^-12 at random); where they differ (t just across a
-// limb boundary from x, like 4 9999 9999 against 5 0000 0001) the step takes
-// the difference of the limbs in with it.  Either way the result is exact, as
-// long as |x - t| stays below half a unit of limb a-3.
+// Error, for x = (1 - f)/d with d read to b limbs: x + x(1 - d x) =
+// (1 - f^2)/d, below 1/d.  x starts the step within a few units of its limb a
+// of 1/d (or, against d's first b limbs, within a unit of d's limb a), so
+// |f| < 10 * 10000^(1-a) and f^2 / d is below 0.01 units of x's limb b (b <= 2a - 3).
+// The window is at most one unit of place b+2 off (its guard places), c at
+// most two units of x's limb b+1 (its own) and a few of limb b+2 (from the
+// window): the sum lies within 0.012 units of limb b of 1/d, and its floor is
+// floor(1/d) or, where 1/d lies that close to a multiple of the unit, one unit
+// to either side.  x stays in (10000^(L-1), 10000^L): for e > 0 the correction
+// only raises x, for e < 0 it only lowers it and stops short of (1 - f^2)/d,
+// which lies above 10000^(L-1) (d read to b limbs has 1/d at least a unit of
+// x's limb b+1 above it).
 //
 // D = 10^12 (d led by 1 0 0 0) is the one head whose 1/D is a power of 10000,
-// 10^-12: at or above 1/d, the first step would have to borrow out of limb 1.
-// Such a d starts below 1/d instead, from 9999 9999 9999 0000 at length word
-// 1 - L_d, where 1/d lies within a unit of limb 3 above it.
-//
-// Accuracy (in units of x's last limb, against floor(1/d) from d's n limbs):
-// t is never above d x^2, so x ends at most one unit below the floor (the unit
-// the complement owes, where 1/d is exactly representable); and above it by
-// no more than what the truncations take from t.  The square keeps b limbs
-// from its first place whatever its leading limb, so when d's leading limb d1
-// is 100 or less (x's leading limb 100 or more) x^2 keeps b limbs of the same
-// weight as x's and d x^2 loses up to d1 + 1 units; otherwise under one.  With
-// the product's own truncation the excess is at most 2 units, or d1 + 2.
+// 10^-12, which x's length word cannot hold.  Such a d starts below 1/d
+// instead, from 9999 9999 9999 0000 at length word 1 - L_d, where 1/d lies
+// within a unit of limb 3 above it.
 #include <cassert>
+#include <cstring>
 
 #include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
+
+// x := x + x (1 - d x) from x's first a limbs to b, d read to b limbs; t holds
+// the window of d x, then |e|, then |c|.
+static void newton_step(const TruncNum* d, TruncNum* x, TruncNum* t, int a, int b, double* scratch) {
+  assert(a >= 4 && b >= a && b <= 2 * a);
+  TruncNum* xl = trunc_limbs_at(x);
+  const int32_t L = trunc_len_get(x);
+
+  // ---- e = 1 - d x on places lo ... hi, modulo 10000^(hi - lo + 1) ----
+  // |e| is below a unit of place a - 1, so the window's digits are those of
+  // |e| (e <= 0) or of 10000^W - e (e > 0), the first ones 0 or 9999.
+  const int lo = a - 2, hi = b + 2, W = hi - lo + 1;
+  const int N = trunc_mul_window_length(b, a, lo, hi);
+  assert(2 * N <= FFT_SCRATCH_DOUBLES);
+  double* const spectrum = scratch + N;
+  trunc_cyclic_spectrum(x, a, N, spectrum);
+  int16_t* const w = t;  // w[k - lo]: place k
+  trunc_mul_window_against(d, x, spectrum, b, a, lo, hi, w, scratch, N);
+  const bool positive = w[0] >= TRUNC_BASE / 2;
+  assert(w[0] == (positive ? TRUNC_MAX_LIMB : 0));
+  if (positive) {
+    // e = 10000^W - (the digits): the nines' complement plus one.
+    int carry = 1;
+    for (int k = W - 1; k >= 0; --k) {
+      const int v = TRUNC_MAX_LIMB - w[k] + carry;
+      carry = v > TRUNC_MAX_LIMB;
+      w[k] = (int16_t)(v - TRUNC_BASE * carry);
+    }
+  }
+  int f = 0;  // first non-zero digit of |e|
+  while (f < W && w[f] == 0) ++f;
+  for (int k = b; k > a; --k) xl[k] = 0;
+  if (f == W) return;  // d x = 1 to the window's last place
+
+  // ---- c = x |e| to x's limb b + 1 ----
+  // |e| as a record: limb 1 at place lo + f, weight 10000^(1 - lo - f).  c's
+  // limb j faces x's limb j + off, off = L - L_c: -L_e, or one more for a
+  // zero leading place; ne limbs reach x's limb b + 1 either way.
+  assert(f >= 2);
+  const int ne = W - f;
+  std::memmove(t + 2, w + f, sizeof(TruncNum) * ne);
+  TruncNum* const e = t;
+  trunc_len_set(e, 2 - lo - f);
+  // The same length serves: ne <= b - a + 3 and N >= b - a + 9, N >= b - 27.
+  const int lc = ne;
+  assert(a < N && ne + a - N <= TRUNC_WRAP_MAX && lc + 4 < N);
+  trunc_mul_wrap_against(e, x, spectrum, e, ne, a, lc, scratch, N);
+  const int off = L - trunc_len_get(e);
+  assert(off == lo + f - 2 || off == lo + f - 1);
+  const TruncNum* cl = trunc_limbs_at(e);  // cl[j] faces xl[j + off]
+
+  // ---- x := floor(x + c) or floor(x - c) on limbs 1 ... b ----
+  const int sign = positive ? 1 : -1;
+  // The dropped limb b + 1: -c there borrows a unit from limb b unless zero.
+  int carry = !positive && b + 1 - off <= lc && cl[b + 1 - off] != 0 ? -1 : 0;
+  for (int k = b; k >= 1; --k) {
+    const int j = k - off;
+    if (j < 1 && carry == 0) break;
+    int v = xl[k] + (j >= 1 ? sign * cl[j] : 0) + carry;  // limbs a+1 ... b of x are 0 here
+    carry = v < 0 ? -1 : v > TRUNC_MAX_LIMB ? 1 : 0;
+    xl[k] = (int16_t)(v - TRUNC_BASE * carry);
+  }
+  // x + c stays in (10000^(L-1), 10000^L): nothing carries out of limb 1.
+  assert(carry == 0 && xl[1] != 0);
+}
 
 int trunc_reciprocal_schedule(int n, int* s) {
   assert(n >= 1 && n < (1 << 30));
@@ -105,50 +158,5 @@ void trunc_reciprocal(const TruncNum* d, TruncNum* x, TruncNum* t, int n, double
   // ---- Newton steps along the schedule ----
   int s[32];
   const int steps = trunc_reciprocal_schedule(n, s);
-  for (int j = 0; j < steps; ++j) {
-    const int a = s[j], b = s[j + 1];
-    trunc_square_fft(x, t, a, b, scratch);
-    trunc_mul_fft_wrap(d, t, t, b, b, b, scratch);
-    int up = trunc_len_get(t) - len;
-    while (up > 0) {
-      // t reached 10000^L: lower x by one unit of limb a-1 and redo the step.
-      int k = a - 1;
-      for (; xl[k] == 0; --k) xl[k] = TRUNC_MAX_LIMB;
-      --xl[k];
-      assert(k > 1 || xl[1] != 0);
-      trunc_square_fft(x, t, a, b, scratch);
-      trunc_mul_fft_wrap(d, t, t, b, b, b, scratch);
-      up = trunc_len_get(t) - len;
-    }
-    assert(up == 0 || up == -1);
-    newton_correct(x, t, a, b, -up);
-  }
-}
-
-// t's limb k - shift faces x's limb k (none for k <= shift).  Limbs a+1 ... b
-// of x count as zero, so 2x - t is -t there: the nines' complement, one unit
-// of limb b low.  The borrow of -1 that the complement owes enters at limb a;
-// limbs a, a-1, a-2 take the full step, and limbs a-3 ... 1 take it while a
-// carry or borrow is left.
-void newton_correct(TruncNum* x, const TruncNum* t, int a, int b, int shift) {
-  assert(a >= 3 && b >= a && (shift == 0 || shift == 1));
-  TruncNum* xl = trunc_limbs_at(x);
-  const TruncNum* tl = trunc_limbs_at(t) - shift;  // tl[k] faces xl[k], k > shift
-  for (int k = b; k > a; --k) xl[k] = (int16_t)(TRUNC_MAX_LIMB - tl[k]);
-  int carry = -1;
-  for (int k = a; k >= 1 && (carry != 0 || k >= a - 2); --k) {
-    int w = 2 * xl[k] - (k > shift ? tl[k] : 0) + carry;  // -10000 <= w <= 19999
-    if (w < 0) {
-      w += TRUNC_BASE;
-      carry = -1;
-    } else if (w > TRUNC_MAX_LIMB) {
-      w -= TRUNC_BASE;
-      carry = 1;
-    } else {
-      carry = 0;
-    }
-    xl[k] = (int16_t)w;
-  }
-  // 2x - t lies in [10000^(L-1), 10000^L): nothing carries out of limb 1.
-  assert(carry == 0 && xl[1] != 0);
+  for (int j = 0; j < steps; ++j) newton_step(d, x, t, s[j], s[j + 1], scratch);
 }

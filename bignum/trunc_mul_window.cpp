@@ -22,6 +22,7 @@
 
 #include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
+#include "fft/fft.h"
 #include "fft/real_conv.h"
 
 // True when places [from, to] of an m-place product (places 2 ... m hold terms)
@@ -57,20 +58,11 @@ static void window_place(double* area, int N, const int16_t* limbs, int k, int k
   }
 }
 
-void trunc_mul_window(const TruncNum* a, const TruncNum* b, int la, int lb, int lo, int hi, int16_t* out,
-                      double* scratch) {
-  const int N = trunc_mul_window_length(la, lb, lo, hi);
-  assert(2 * N <= FFT_SCRATCH_DOUBLES);
-  const TruncNum* al = trunc_limbs_at(a);
-  const TruncNum* bl = trunc_limbs_at(b);
+// The window out of the backward transform in work: every place of the
+// product that shares an index with it taken off, then rounded and carried.
+static void window_finish(double* work, int N, const TruncNum* al, const TruncNum* bl, int la, int lb, int lo,
+                          int hi, int16_t* out) {
   const int m = la + lb;
-  double* work = scratch;
-  double* op = scratch + N;
-
-  window_place(work, N, al + 1, la, ((1 - lo) % N + N) % N);
-  window_place(op, N, bl + 1, lb, 1 % N);
-  real_conv_mul(N, work, op);
-  // Take off every place of the product that shares an index with the window.
   for (int mm = -m / N - 1; mm <= m / N + 1; ++mm) {
     if (mm == 0) continue;
     int from = lo + mm * N, to = hi + 4 + mm * N;
@@ -90,4 +82,34 @@ void trunc_mul_window(const TruncNum* a, const TruncNum* b, int la, int lb, int 
   for (int k = top + 4; k > top; --k) trunc_round_place(work[k] * scale, &carry, &worst);
   transform_round_check(worst);
   trunc_round_run(work, scale, carry, out, top, 0);
+}
+
+void trunc_mul_window(const TruncNum* a, const TruncNum* b, int la, int lb, int lo, int hi, int16_t* out,
+                      double* scratch) {
+  const int N = trunc_mul_window_length(la, lb, lo, hi);
+  assert(2 * N <= FFT_SCRATCH_DOUBLES);
+  const TruncNum* al = trunc_limbs_at(a);
+  const TruncNum* bl = trunc_limbs_at(b);
+  double* work = scratch;
+  double* op = scratch + N;
+
+  window_place(work, N, al + 1, la, ((1 - lo) % N + N) % N);
+  window_place(op, N, bl + 1, lb, 1 % N);
+  real_conv_mul(N, work, op);
+  window_finish(work, N, al, bl, la, lb, lo, hi, out);
+}
+
+void trunc_mul_window_against(const TruncNum* a, const TruncNum* b, const double* spectrum, int la, int lb, int lo,
+                              int hi, int16_t* out, double* scratch, int N) {
+  assert(N == trunc_mul_window_length(la, lb, lo, hi) && lb < N && N <= FFT_SCRATCH_DOUBLES);
+  assert(spectrum + N <= scratch || spectrum >= scratch + N);
+  const TruncNum* al = trunc_limbs_at(a);
+  const TruncNum* bl = trunc_limbs_at(b);
+  double* work = scratch;
+
+  window_place(work, N, al + 1, la, ((1 - lo) % N + N) % N);
+  real_dft(N, 1, work);
+  transform_mul_pointwise(work, spectrum, N);
+  real_dft(N, -1, work);
+  window_finish(work, N, al, bl, la, lb, lo, hi, out);
 }

@@ -27,6 +27,7 @@
 
 #include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
+#include "fft/fft.h"
 #include "fft/real_conv.h"
 
 int trunc_mul_wrap_length(int la, int lb, int lc) {
@@ -40,6 +41,28 @@ static void wrap_place(double* area, int N, const int16_t* limbs, int k) {
   area[0] = 0;
   for (int i = 0; i < k; ++i) area[i + 1] = limbs[i];
   std::memset(area + k + 1, 0, sizeof(double) * (N - k - 1));
+}
+
+// The wrapped columns of a b at length N (place N + q, 1 <= q <= la + lb - N)
+// into wrapped[q], from the limbs before dst (which may be a or b) is written.
+static int wrap_columns(const TruncNum* al, const TruncNum* bl, int la, int lb, int N, int64_t* wrapped) {
+  const int w = la + lb - N;
+  for (int q = 1; q <= w; ++q) {
+    const int p = N + q;
+    int64_t col = 0;
+    for (int i = p - lb; i <= la; ++i) col += (int64_t)al[i] * bl[p - i];
+    wrapped[q] = col;
+  }
+  return w;
+}
+
+// work[q] holds N/2 times (place q + place N + q); the second is exact and
+// small, and so is the first for the few leading places q <= w.  Place k at
+// work[k]; the guard places as trunc_mul_fft.
+static void wrap_finish(double* work, int N, const int64_t* wrapped, int w, int32_t len, TruncNum* dst, int la,
+                        int lb, int lc) {
+  for (int q = 1; q <= w; ++q) work[q] -= (double)wrapped[q] * (N / 2);
+  trunc_round_places(work, N, len, dst, la, lb, lc);
 }
 
 void trunc_mul_fft_wrap(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc,
@@ -63,24 +86,36 @@ void trunc_mul_fft_wrap(const TruncNum* a, const TruncNum* b, TruncNum* dst, int
   double* work = scratch;
   double* op = scratch + N;
 
-  // The wrapped columns, read before dst (which may be a or b) is written.
-  // Place p = N + q (1 <= q <= la + lb - N) sums a_i b_(p-i), p - lb <= i <= la.
   int64_t wrapped[TRUNC_WRAP_MAX + 1];
-  const int w = la + lb - N;
-  for (int q = 1; q <= w; ++q) {
-    const int p = N + q;
-    int64_t col = 0;
-    for (int i = p - lb; i <= la; ++i) col += (int64_t)al[i] * bl[p - i];
-    wrapped[q] = col;
-  }
-
+  const int w = wrap_columns(al, bl, la, lb, N, wrapped);
   wrap_place(work, N, al + 1, la);
   wrap_place(op, N, bl + 1, lb);
   real_conv_mul(N, work, op);
-  // work[q] holds N/2 times (place q + place N + q); the second is exact and
-  // small, and so is the first for the few leading places q <= w.
-  for (int q = 1; q <= w; ++q) work[q] -= (double)wrapped[q] * (N / 2);
+  wrap_finish(work, N, wrapped, w, len, dst, la, lb, lc);
+}
 
-  // Place k at work[k]; the guard places as trunc_mul_fft.
-  trunc_round_places(work, N, len, dst, la, lb, lc);
+void trunc_cyclic_spectrum(const TruncNum* b, int lb, int N, double* spectrum) {
+  assert(lb >= 1 && lb < N && N <= REAL_DFT_MAX);
+  wrap_place(spectrum, N, trunc_limbs_at(b) + 1, lb);
+  real_dft(N, 1, spectrum);
+}
+
+void trunc_mul_wrap_against(const TruncNum* a, const TruncNum* b, const double* spectrum, TruncNum* dst, int la,
+                            int lb, int lc, double* scratch, int N) {
+  assert(la >= 1 && lb >= 1 && lc >= 1 && lc <= la + lb);
+  assert(la < N && lb < N && lc + 4 < N && la + lb - N <= TRUNC_WRAP_MAX && N <= FFT_SCRATCH_DOUBLES);
+  assert(same_or_separate(dst, sizeof(TruncNum) * (lc + 2), a, sizeof(TruncNum) * (la + 2)));
+  assert(spectrum + N <= scratch || spectrum >= scratch + N);
+  const int32_t len = trunc_len_get(a) + trunc_len_get(b);
+  const TruncNum* al = trunc_limbs_at(a);
+  const TruncNum* bl = trunc_limbs_at(b);
+  double* work = scratch;
+
+  int64_t wrapped[TRUNC_WRAP_MAX + 1];
+  const int w = wrap_columns(al, bl, la, lb, N, wrapped);
+  wrap_place(work, N, al + 1, la);
+  real_dft(N, 1, work);
+  transform_mul_pointwise(work, spectrum, N);
+  real_dft(N, -1, work);
+  wrap_finish(work, N, wrapped, w, len, dst, la, lb, lc);
 }

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// trunc_reciprocal against GMP's floor(10000^k / d), its schedule, and
-// newton_correct against GMP's 2x - t - 1 on hand-worked and random limbs.
+// trunc_reciprocal against GMP's floor(10000^k / d), and its schedule.
 
 #include <gtest/gtest.h>
 
@@ -42,154 +41,11 @@ TEST(ReciprocalSchedule, HalvesDownToFourWithRoomForEachStep) {
   }
 }
 
-// ---- newton_correct ----
-
-TEST(NewtonCorrect, ComplementAndBorrowOnTheLastLimbs) {
-  // x = (1, 2, 3, 4), t = (1, 2, 3, 3, 5): limb 5 = 9999 - 5, and the -1 the
-  // complement owes cancels against 2*4 - 3 at limb 4.
-  std::vector<int16_t> x = trunc_record({1, 2, 3, 4}, -7, 5);
-  const std::vector<int16_t> t = trunc_record({1, 2, 3, 3, 5}, -7, 5);
-  newton_correct(x.data(), t.data(), 4, 5, 0);
-  const std::vector<int16_t> want = trunc_record({1, 2, 3, 4, 9994}, -7, 5);
-  EXPECT_TRUE(limbs_equal(x.data(), want.data(), 8));
-}
-
-TEST(NewtonCorrect, CarryAndBorrowRunOnUntilALimbAbsorbsThem) {
-  // x := 2x - t - (a unit of limb b), worked by hand; x's limbs after a are
-  // the record's pattern, never read.
-  struct C {
-    const char* what;
-    std::vector<int32_t> x, t, want;
-    int a, b, shift;
-  };
-  const C cases[] = {
-      {"t above x at limb a: 2*5 - 9 - 1 = 0, no borrow",
-       {7, 7, 7, 5}, {7, 7, 7, 9, 0, 0}, {7, 7, 7, 0, 9999, 9999}, 4, 6, 0},
-      {"borrows through limbs a and a-1, absorbed at a-2",
-       {7, 7, 0, 0}, {7, 7, 1, 1, 1}, {7, 6, 9998, 9998, 9998}, 4, 5, 0},
-      {"carry out of limb a-2 on through a 9999 to limb 1",
-       {3, 9999, 9999, 9999, 9999}, {3, 9999, 9999, 9000, 0, 0}, {4, 0, 0, 999, 9997, 9999}, 5, 6, 0},
-      {"carry out of limb a-2 absorbed at limb a-3",
-       {5, 17, 9999, 9999, 9999}, {5, 17, 9999, 9999, 9997, 0}, {5, 18, 0, 0, 0, 9999}, 5, 6, 0},
-      {"x = 2 9999 9999 9999 above t's 2 9999 9999 9997: the carry reaches limb 1",
-       {2, 9999, 9999, 9999}, {2, 9999, 9999, 9997, 1}, {3, 0, 0, 0, 9998}, 4, 5, 0},
-      {"borrow out of limb a-2 through a zero to limb a-4",
-       {8, 6, 0, 0, 0, 0}, {8, 6, 0, 0, 0, 1, 0}, {8, 5, 9999, 9999, 9999, 9998, 9999}, 6, 7, 0},
-      {"t just across a limb boundary below x: the step takes the limbs' difference in",
-       {7, 1, 0, 0, 5}, {7, 0, 9999, 9999, 9990, 4}, {7, 1, 0, 0, 19, 9995}, 5, 6, 0},
-      {"t just across a limb boundary above x",
-       {7, 0, 9999, 9999, 9995}, {7, 1, 0, 0, 2, 0}, {7, 0, 9999, 9999, 9987, 9999}, 5, 6, 0},
-      {"a = b: no new limbs, only the -1 at limb a", {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 3}, 4, 4, 0},
-      // t one length word below x: t's limb k faces x's limb k+1, its limb b drops out.
-      {"t below 10000^(L-1), read one place down",
-       {1, 0, 0, 0}, {9999, 9999, 9999, 9997, 1234}, {1, 0, 0, 0, 2}, 4, 5, 1},
-      {"t below 10000^(L-1), x one unit above it",
-       {1, 0, 0, 0, 1}, {9999, 9999, 9999, 9999, 9998, 5}, {1, 0, 0, 0, 2, 1}, 5, 6, 1},
-  };
-  for (const C& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<int16_t> x = trunc_record(c.x, -3, c.b);
-    const std::vector<int16_t> t = trunc_record(c.t, -3 - c.shift, c.b);
-    newton_correct(x.data(), t.data(), c.a, c.b, c.shift);
-    const std::vector<int16_t> want = trunc_record(c.want, -3, c.b);
-    EXPECT_TRUE(limbs_equal(x.data(), want.data(), c.b + 3));
-  }
-}
-
-// Four kinds of limbs a-2 .. a: random, near zero, near 9999, and 1 0 0 ...
-// with the rest zero (the shifted case).
-std::vector<int32_t> correct_x(std::mt19937_64& rng, int a, int kind) {
-  std::vector<int32_t> x(a);
-  for (int k = 0; k < a; ++k) x[k] = static_cast<int32_t>(rng() % 10000);
-  x[0] = 1 + static_cast<int32_t>(rng() % 9998);
-  for (int k = a - 3; k < a; ++k) {
-    const int32_t small = static_cast<int32_t>(rng() % 20);
-    if (kind == 1) x[k] = small;
-    if (kind == 2) x[k] = 9999 - small;
-  }
-  if (kind == 3) {
-    std::fill(x.begin(), x.end(), 0);
-    x[0] = 1;
-    x[a - 1] = static_cast<int32_t>(rng() % 20);
-  }
-  return x;
-}
-
-TEST(NewtonCorrect, MatchesTheExactDifferenceForCloseOperands) {
-  // newton_correct(x, t, a, b, shift) is 2 X 10000^(b-a) - T - 1 exactly, for
-  // T within a few units of limb a-1 of X 10000^(b-a) (T read one place down
-  // for shift 1: t's b stored limbs are T 10000 plus a limb that drops out).
-  // Limbs a-2 .. a near 0 and near 9999 put x and t on either side of a limb
-  // boundary, and x = 1 0 0 ... makes t fall one length word below.
-  const uint64_t seed = 0x6b78404;
-  SCOPED_TRACE(testing::Message() << "seed " << seed);
-  std::mt19937_64 rng(seed);
-  int done = 0;
-  for (int a : {3, 4, 5, 7, 11, 19, 35, 67})
-    for (int b : {a, a + 1, 2 * a - 3})
-      for (int kind = 0; kind < 4; ++kind)
-        for (int rep = 0; rep < 40; ++rep) {
-          if (b < a) continue;
-          const int shift = kind == 3 ? 1 : 0;
-          const std::vector<int32_t> xl = correct_x(rng, a, kind);
-          Mpz X, T, R, off;
-          const std::vector<int16_t> x16(xl.begin(), xl.end());
-          mpz_from_limbs16(X, x16.data(), a);
-          mpz_ui_pow_ui(off, 10000, b - a);
-          mpz_mul(T, X, off);
-          // |offset| up to 3 units of limb a-1; for shift 1, T below 10000^(b-1).
-          mpz_mul_ui(off, off, 10000);
-          mpz_mul_ui(off, off, 3);
-          Mpz r;
-          mpz_set_ui(r, rng());
-          mpz_mul_ui(r, r, 1 + rng() % 100000);
-          mpz_mod(r, r, off);
-          if (shift == 1 || rng() % 2) {
-            mpz_sub(T, T, r);
-          } else {
-            mpz_add(T, T, r);
-          }
-          if (shift == 1) {
-            Mpz p;
-            mpz_ui_pow_ui(p, 10000, b - 1);
-            if (mpz_cmp(T, p) >= 0) mpz_sub(T, T, off);  // x's limb a above 1: one step further down
-          }
-          mpz_mul_2exp(R, X, 1);
-          {
-            Mpz p;
-            mpz_ui_pow_ui(p, 10000, b - a);
-            mpz_mul(R, R, p);
-          }
-          mpz_sub(R, R, T);
-          mpz_sub_ui(R, R, 1);
-          // The stored limbs of t: T's b limbs, or for shift 1 T 10000 + a dropped limb.
-          Mpz Ts;
-          mpz_set(Ts, T);
-          if (shift == 1) {
-            mpz_mul_ui(Ts, Ts, 10000);
-            mpz_add_ui(Ts, Ts, rng() % 10000);
-          }
-          const std::vector<int32_t> tl = mpz_digits(Ts, 10000);
-          const std::vector<int32_t> rl = mpz_digits(R, 10000);
-          if (static_cast<int>(tl.size()) != b || static_cast<int>(rl.size()) != b) continue;  // leading limb 9999 overflowed
-          SCOPED_TRACE(testing::Message() << "a " << a << " b " << b << " kind " << kind << " rep " << rep);
-          std::vector<int16_t> x = trunc_record(xl, 11, b);
-          const std::vector<int16_t> t = trunc_record(tl, 11 - shift, b);
-          newton_correct(x.data(), t.data(), a, b, shift);
-          const std::vector<int16_t> want = trunc_record(rl, 11, b);
-          ASSERT_TRUE(limbs_equal(x.data(), want.data(), b + 3));
-          ++done;
-        }
-  RecordProperty("cases", std::to_string(done));
-  EXPECT_GT(done, 3000);
-}
-
 // ---- trunc_reciprocal ----
 
 // The stated bound, in units of x's last limb against floor(1/d) (d read to n
-// limbs): at most one unit below, at most 2 above, or d1 + 2 above when d's
-// leading limb d1 is 100 or less; limb 1 of x is never zero and x's length
-// word is 1 - L_d.
+// limbs): at most one unit below or above; limb 1 of x is never zero and x's
+// length word is 1 - L_d.
 struct Outcome {
   long err;      // x - floor(1/d) in units of x's last limb
   int32_t lx;    // x's length word
@@ -223,31 +79,27 @@ Outcome run_reciprocal(const std::vector<int32_t>& limbs, int32_t len, int n, do
   return o;
 }
 
-// The largest error seen above and below, and above the bound's d1 part.
+// The largest error seen above and below.
 struct Range {
-  long lo = 0, hi = 0, hi_small_lead = -1000;  // hi_small_lead: largest err - d1 for d1 <= 100
+  long lo = 0, hi = 0;
   int count = 0;
   std::string str() const {
-    return std::to_string(count) + " divisors, error " + std::to_string(lo) + " .. " + std::to_string(hi) +
-           " units, at most d1 + " + std::to_string(hi_small_lead) + " for d1 <= 100";
+    return std::to_string(count) + " divisors, error " + std::to_string(lo) + " .. " + std::to_string(hi) + " units";
   }
 };
 
 testing::AssertionResult reciprocal_ok(const std::vector<int32_t>& limbs, int32_t len, int n, double* scratch,
                                        Range* seen) {
   const Outcome o = run_reciprocal(limbs, len, n, scratch);
-  const int d1 = limbs[0];
-  const long above = d1 <= 100 ? d1 + 2 : 2;
   if (seen) {
     ++seen->count;
     seen->lo = std::min(seen->lo, o.err);
-    if (d1 <= 100) seen->hi_small_lead = std::max(seen->hi_small_lead, o.err - d1);
-    else seen->hi = std::max(seen->hi, o.err);
+    seen->hi = std::max(seen->hi, o.err);
   }
-  if (o.lx == 1 - len && o.x1 != 0 && o.err >= -1 && o.err <= above) return testing::AssertionSuccess();
+  if (o.lx == 1 - len && o.x1 != 0 && o.err >= -1 && o.err <= 1) return testing::AssertionSuccess();
   testing::AssertionResult r = testing::AssertionFailure();
   r << "n " << n << " len " << len << ": length word " << o.lx << " (want " << 1 - len << "), leading limb " << o.x1
-    << ", error " << o.err << " units (bound -1 .. " << above << "); d =";
+    << ", error " << o.err << " units (bound -1 .. 1); d =";
   for (int i = 0; i < std::min(n, 14); ++i) r << " " << limbs[i];
   return r;
 }
@@ -493,10 +345,10 @@ TEST(TruncReciprocal, StructuredDivisors) {
 }
 
 TEST(TruncReciprocal, FullPrecisionDivisors) {
-  // n = TRUNC_CAP: the program's reciprocal, 18 steps ending in a 2^19
-  // product.  A random divisor, one led by 99 (the widest bound), and one of
-  // each class above: d led by 1 0 0 0; 1, then zeros to the last step's
-  // a = 131073, then 7 (t reaches 10000^L at the last step); eight
+  // n = TRUNC_CAP: 18 steps, the last in transforms of 2^18 points.  A random
+  // divisor, one led by 99 (x's leading limb above 100), and one of each class
+  // above: d led by 1 0 0 0; 1, then zeros to the last step's a = 131073,
+  // then 7 (x = 9999 ... above 1/d at the last step); eight
   // 9999s then 1234; a head next to 1/6; 1/d just below a value with three
   // zero limbs at the last step.
   const uint64_t seed = 0x6b78402;

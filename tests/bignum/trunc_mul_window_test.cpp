@@ -3,11 +3,13 @@
 // 10000^(hi - lo + 1), the floor or one unit of place hi below it (the guard
 // places' lost carry), for windows whose convolution wraps the product's first
 // and last places onto them, folds a factor longer than the transform, or
-// does neither.
+// does neither; with the shorter factor's spectrum given, the same places.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -77,10 +79,16 @@ TEST(TruncMulWindow, PlacesOfTheExactProduct) {
     const int h = trunc_quotient_half(n), klo = h > 13 ? h - 12 : 1;
     for (int delta : {0, 1}) cases.push_back({n, h, klo + delta, n + 2 + delta, delta ? Shape::Nines : Shape::Random});
   }
+  // The reciprocal's residuals 1 - d x: d's b limbs by x's a, places a - 2 ... b + 2.
+  int s[32];
+  const int steps = trunc_reciprocal_schedule(TRUNC_CAP, s);
+  for (int j = 0; j < steps && s[j + 1] <= 20000; ++j)
+    cases.push_back({s[j + 1], s[j], s[j] - 2, s[j + 1] + 2, j % 2 ? Shape::Nines : Shape::Random});
   const uint64_t seed = 0x77b1;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
   std::vector<double>& scratch = dirty_scratch();
+  int against = 0;
   for (const C& c : cases) {
     SCOPED_TRACE(testing::Message() << "la " << c.la << " lb " << c.lb << " places " << c.lo << " ... " << c.hi
                                     << " N " << trunc_mul_window_length(c.la, c.lb, c.lo, c.hi));
@@ -92,7 +100,22 @@ TEST(TruncMulWindow, PlacesOfTheExactProduct) {
     for (int k = 0; k <= c.hi - c.lo; ++k) ASSERT_TRUE(out[k] >= 0 && out[k] <= 9999) << "place " << c.lo + k;
     const long below = window_below(a, b, c.la, c.lb, c.lo, c.hi, out);
     EXPECT_TRUE(below == 0 || below == 1) << "floor - window " << below;
+    // With b's spectrum given (b shorter than the transform): the same places.
+    const int N = trunc_mul_window_length(c.la, c.lb, c.lo, c.hi);
+    if (c.lb < N) {
+      std::vector<double> spectrum(N);
+      trunc_cyclic_spectrum(b.data(), c.lb, N, spectrum.data());
+      const std::vector<double> kept = spectrum;
+      std::vector<int16_t> got(c.hi - c.lo + 2, kPattern16);
+      trunc_mul_window_against(a.data(), b.data(), spectrum.data(), c.la, c.lb, c.lo, c.hi, got.data(),
+                               scratch.data(), N);
+      EXPECT_EQ(got, out);
+      EXPECT_TRUE(std::equal(kept.begin(), kept.end(), spectrum.begin(),
+                             [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }));
+      ++against;
+    }
   }
+  EXPECT_GE(against, 20);
 }
 
 TEST(TruncMulWindow, FullSizeResidualOnEveryTier) {
@@ -113,6 +136,17 @@ TEST(TruncMulWindow, FullSizeResidualOnEveryTier) {
       EXPECT_EQ(out.back(), kPattern16);
       const long below = window_below(a, b, n, h, lo, hi, out);
       EXPECT_TRUE(below == 0 || below == 1) << shape_name(sh) << ": floor - window " << below;
+      // The reciprocal's last residual: a's n limbs by b's h, places h - 2 ... n + 2,
+      // b's spectrum given.
+      const int rlo = h - 2, N = trunc_mul_window_length(n, h, rlo, hi);
+      EXPECT_EQ(N, 1 << 18);
+      double* spectrum = scratch.data() + N;
+      trunc_cyclic_spectrum(b.data(), h, N, spectrum);
+      std::vector<int16_t> res(hi - rlo + 2, kPattern16);
+      trunc_mul_window_against(a.data(), b.data(), spectrum, n, h, rlo, hi, res.data(), scratch.data(), N);
+      EXPECT_EQ(res.back(), kPattern16);
+      const long res_below = window_below(a, b, n, h, rlo, hi, res);
+      EXPECT_TRUE(res_below == 0 || res_below == 1) << shape_name(sh) << ": floor - residual " << res_below;
     }
   }
   run_tier(cpu_tier_best());

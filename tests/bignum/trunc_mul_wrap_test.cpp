@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // trunc_mul_fft_wrap: the record of trunc_mul_fft, unit for unit, with every
 // count of wrapped places from none to TRUNC_WRAP_MAX, and the leading places
-// against GMP's exact product (the floor, or one unit of limb lc below it).
+// against GMP's exact product (the floor, or one unit of limb lc below it);
+// trunc_mul_wrap_against, b's spectrum given, the same record.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -112,6 +114,22 @@ TEST(TruncMulWrap, SameRecordAsOneTransformAtEveryWrapCount) {
       const int units = 2 + ((c.lc == c.la + c.lb && z == 1) ? c.lc - 1 : c.lc);
       EXPECT_TRUE(std::equal(want.begin(), want.begin() + units, da.begin()));
       EXPECT_TRUE(std::equal(want.begin(), want.begin() + units, db.begin()));
+      // b's spectrum given, at the wrapped length even where trunc_mul_fft_wrap
+      // takes the unwrapped product: the same record, the spectrum only read,
+      // the destination a as well.
+      const int N = trunc_mul_wrap_length(c.la, c.lb, c.lc);
+      std::vector<double> spectrum(N);
+      trunc_cyclic_spectrum(b.data(), c.lb, N, spectrum.data());
+      const std::vector<double> kept = spectrum;
+      std::vector<int16_t> ag(c.lc + 3, kPattern16);
+      trunc_mul_wrap_against(a.data(), b.data(), spectrum.data(), ag.data(), c.la, c.lb, c.lc, scratch.data(), N);
+      ASSERT_EQ(ag, want);
+      EXPECT_TRUE(std::equal(kept.begin(), kept.end(), spectrum.begin(),
+                             [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }));
+      std::vector<int16_t> aa = a;
+      aa.resize(std::max<size_t>(aa.size(), c.lc + 3), kPattern16);
+      trunc_mul_wrap_against(aa.data(), b.data(), spectrum.data(), aa.data(), c.la, c.lb, c.lc, scratch.data(), N);
+      EXPECT_TRUE(std::equal(want.begin(), want.begin() + units, aa.begin()));
     }
   }
   run_tier(cpu_tier_best());
