@@ -34,17 +34,17 @@ static_assert(kTiledMoves >= 1 << 11, "the tile walk starts at 2^11 doubles");
 void bitrev_swap(int n, double* a) {
   assert(n >= 64 && (n & (n - 1)) == 0);
   if (n >= kTiledMoves)
-    bitrev_tiled<PortableTiles<false>>(n, a);
+    bitrev_tiled<BitrevTiles<C2, false, kTileBlockBits>>(n, a);
   else
-    bitrev_general<false>(n, a);
+    bitrev_general<C2, false>(n, a);
 }
 
 void bitrev_swap_conj(int n, double* a) {
   assert(n >= 64 && (n & (n - 1)) == 0);
   if (n >= kTiledMoves)
-    bitrev_tiled<PortableTiles<true>>(n, a);
+    bitrev_tiled<BitrevTiles<C2, true, kTileBlockBits>>(n, a);
   else
-    bitrev_general<true>(n, a);
+    bitrev_general<C2, true>(n, a);
 }
 
 // ---- Fixed sizes: out[p] = in[source p], straight-line ----

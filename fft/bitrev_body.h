@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The bit-reversal enumerations, written once.  Private to fft/:
-// fft/bitrev.cpp runs them with one complex value (one 16-byte vector) per
-// move, fft/bitrev_wide.h with 2x2 exchanges of 256-bit registers.  Both
-// only move values (and flip signs), so their results are identical.
+// The bit-reversal enumerations and their exchanges, written once for a
+// register V of one, two or four complex values.  Private to fft/:
+// fft/bitrev.cpp runs them with one value a register (C2), fft/bitrev_wide.h
+// with two (C4) or four (C8).  Values are only moved (and conjugated), so the
+// results are identical at every width.
 //
 // Two walks: bitrev_general for arrays that sit in the first-level cache (the
 // field enumeration of fft/bitrev.cpp, groups of 8 or 16 swaps), bitrev_tiled
-// for larger ones (4 x 4 tiles of whole cache lines, below).
+// for larger ones (4 x 4 tiles of whole cache lines, below).  Both move
+// squares of values: a group's swaps are exchanges of 2 x 2 squares, a tile's
+// of 4 x 4, each done as L x L blocks of registers transposed (bitrev_square).
 #pragma once
 
 #include <cassert>
+#include <type_traits>
 
 #include "fft/complex2.h"
 #include "fft/params_portable.h"
@@ -50,28 +54,62 @@ static inline void conj_in_place(double* a, int p) {
   if (conj) a[p + 1] = -a[p + 1];
 }
 
+// ---- Squares of values ----
+//
+// An S x S square (S = 2 or 4) at j has rows `row` doubles apart, S values a
+// row.  bitrev_square exchanges the value at (u, v) of the square at j with the
+// one at (rev v, rev u) of the square at k, rev reversing the bits of an index
+// below S (for S = 2 the identity); self: j = k, a square that is its own
+// mirror, each pair once and the values with u = rev v left in place (but
+// conjugated).  With L values a register the squares are cut into L x L
+// blocks, rows rev(aL + i) and columns bL ... bL + L - 1 (block (a, b)); block
+// (a, b) of j and block (b, a) of k hold mirrors, j's row i, lane l going to k's
+// row l, lane i: each block is loaded, transposed (cx_transpose) and stored at
+// the other's place.
+
+constexpr int bitrev_rev_bits(int s, int x) { return s == 4 ? ((x & 1) << 1) | (x >> 1) : x; }
+
+template <int S, class V, bool conj, bool self>
+__attribute__((always_inline)) static inline void bitrev_square(double* j, double* k, long row) {
+  constexpr int L = cx_lanes<V>, B = S / L;
+  static_assert(L <= S, "a register fits in a row of the square");
+  auto put = [](double* o, V v) __attribute__((always_inline)) { cx_store(o, conj ? cx_conj(v) : v); };
+  for (int ai = 0; ai < B; ++ai)  // one value a register: j's rows in order
+    for (int b = 0; b < B; ++b) {
+      const int a = L == 1 ? bitrev_rev_bits(S, ai) : ai;
+      if (self && (b < a || (b == a && L == 1 && !conj))) continue;
+      V r[L], q[L];
+      for (int i = 0; i < L; ++i) r[i] = cx_load_as<V>(j + bitrev_rev_bits(S, a * L + i) * row + 2 * b * L);
+      cx_transpose(r);
+      if (self && a == b) {
+        for (int i = 0; i < L; ++i) put(j + bitrev_rev_bits(S, a * L + i) * row + 2 * b * L, r[i]);
+        continue;
+      }
+      for (int l = 0; l < L; ++l) q[l] = cx_load_as<V>(k + bitrev_rev_bits(S, b * L + l) * row + 2 * a * L);
+      cx_transpose(q);
+      for (int l = 0; l < L; ++l) put(k + bitrev_rev_bits(S, b * L + l) * row + 2 * a * L, r[l]);
+      for (int i = 0; i < L; ++i) put(j + bitrev_rev_bits(S, a * L + i) * row + 2 * b * L, q[i]);
+    }
+}
+
+// The register of a 2 x 2 square: V, or two values where V holds four.
+template <class V>
+using BitrevQuadReg = std::conditional_t<(cx_lanes<V> > 2), typename CxHalf<V>::type, V>;
+
 // ---- Small arrays: the field enumeration of fft/bitrev.cpp ----
 
 // The four swaps of one middle combination: p + {0, 2, h, 2 + h} with
-// q + {0, h, 2, 2 + h}, h = n/2 the top bit (bit 0 and top bit exchanged).
-template <bool conj>
-static inline void swap_quad(double* a, int p, int q, int h) {
-  swap2<conj>(a, p, q);
-  swap2<conj>(a, p + 2, q + h);
-  swap2<conj>(a, p + h, q + 2);
-  swap2<conj>(a, p + 2 + h, q + 2 + h);
+// q + {0, h, 2, 2 + h}, h = n/2 the top bit (bit 0 and top bit exchanged): the
+// 2 x 2 squares of rows h apart at p and q.
+template <class V, bool conj>
+__attribute__((always_inline)) static inline void swap_quad(double* a, int p, int q, int h) {
+  bitrev_square<2, BitrevQuadReg<V>, conj, false>(a + p, a + q, h);
 }
 
-// The four swaps of swap_quad for the enumeration below, one value at a time.
-template <bool conj>
-struct PortableQuads {
-  static void swap(double* a, int p, int q, int h) { swap_quad<conj>(a, p, q, h); }
-};
-
-// The enumeration; Quads::swap(a, p, q, h) does the four swaps of swap_quad.
-// Each group (j, k) uses half of each cache line it touches; within the
-// first-level cache that costs nothing.
-template <bool conj, class Quads = PortableQuads<conj>>
+// The enumeration, its groups' swaps as swap_quad<V>.  Each group (j, k) uses
+// half of each cache line it touches; within the first-level cache that costs
+// nothing.
+template <class V, bool conj>
 static inline void bitrev_general(int n, double* a) {
   int m = 4, l = n / 4;
   while (l > 8) {
@@ -83,13 +121,13 @@ static inline void bitrev_general(int n, double* a) {
   const int m2 = 2 * m, m3 = 3 * m;
   auto group = [&](int j, int k) __attribute__((always_inline)) {
     if (even) {
-      Quads::swap(a, j, k, h);
-      Quads::swap(a, j + m, k + m2, h);
-      Quads::swap(a, j + m2, k + m, h);
-      Quads::swap(a, j + m3, k + m3, h);
+      swap_quad<V, conj>(a, j, k, h);
+      swap_quad<V, conj>(a, j + m, k + m2, h);
+      swap_quad<V, conj>(a, j + m2, k + m, h);
+      swap_quad<V, conj>(a, j + m3, k + m3, h);
     } else {  // b odd: one middle bit at offset m, kept
-      Quads::swap(a, j, k, h);
-      Quads::swap(a, j + m, k + m, h);
+      swap_quad<V, conj>(a, j, k, h);
+      swap_quad<V, conj>(a, j + m, k + m, h);
     }
   };
   auto diagonal = [&](int j) __attribute__((always_inline)) {
@@ -165,29 +203,17 @@ static inline void bitrev_general(int n, double* a) {
 // block (bd - 1).
 // Offsets are in doubles: tile index t at 8 t, tile row r at r * n/4.
 
-// rev2(x) for a two-bit x: 0, 2, 1, 3.
-constexpr int rev2(int x) { return ((x & 1) << 1) | (x >> 1); }
-
-// Tile exchanges one value at a time, rows q doubles apart: (u, v) of the tile
-// at j <-> (rev2 v, rev2 u) of the tile at k.
-template <bool conj>
-struct PortableTiles {
-  static constexpr int kBlockBits = kTileBlockBits;
-  static void swap(double* j, double* k, long q) {
-    for (int u = 0; u < 4; ++u)
-      for (int v = 0; v < 4; ++v) swap_at<conj>(j + u * q + 2 * v, k + rev2(v) * q + 2 * rev2(u));
+// The tile exchanges of the walk below, V values a register, in blocks of
+// 2^block_bits x 2^block_bits tile pairs where the walk has no middle: (u, v)
+// of the tile at j <-> (rev2 v, rev2 u) of the tile at k, rows q doubles apart.
+template <class V, bool conj, int block_bits>
+struct BitrevTiles {
+  static constexpr int kBlockBits = block_bits;
+  __attribute__((always_inline)) static void swap(double* j, double* k, long q) {
+    bitrev_square<4, V, conj, false>(j, k, q);
   }
-  // A tile that is its own mirror: each pair once (u < rev2 v); the values
-  // with u = rev2 v stay (conjugated).
-  static void diagonal(double* j, long q) {
-    for (int u = 0; u < 4; ++u)
-      for (int v = 0; v < 4; ++v) {
-        if (u < rev2(v))
-          swap_at<conj>(j + u * q + 2 * v, j + rev2(v) * q + 2 * rev2(u));
-        else if (u == rev2(v))
-          conj_in_place<conj>(j + u * q, 2 * v);
-      }
-  }
+  // A tile that is its own mirror.
+  __attribute__((always_inline)) static void diagonal(double* j, long q) { bitrev_square<4, V, conj, true>(j, j, q); }
 };
 
 // The tile walk for a middle of c bits and low and high fields of f >= g

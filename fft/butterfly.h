@@ -51,6 +51,25 @@ template <class V>
 static inline V cx_mul_omega3(V v) {
   return cx_i_sub(v, v) * kSqrtHalf;
 }
+// Register r with the lanes of m1 replaced by omega v and those of m3 by
+// omega^3 v, each formed as cx_mul_omega and cx_mul_omega3 form it, (v + i v)
+// sqrt(1/2) and (i v - v) sqrt(1/2): one rounding of the sum (fused multiply-add
+// of the lanes by +-1), then the product.  Registers of two or four values.
+template <unsigned m1, unsigned m3, class V>
+static inline V cx_mul_omega_lanes(V r, V v) {
+  if constexpr (m3 == 0) {
+    return cx_select<m1>(r, cx_mul_omega(v));
+  } else if constexpr (m1 == 0) {
+    return cx_select<m3>(r, cx_mul_omega3(v));
+  } else {  // i v + v and i v + (-v) in one multiply-add: v (+-1) is exact
+    V s, c;
+    for (int i = 0; i < 2 * cx_lanes<V>; ++i) {
+      s[i] = (m3 >> (i / 2)) & 1 ? -1.0 : 1.0;
+      c[i] = i & 1 ? 1.0 : -1.0;
+    }
+    return cx_select<m1 | m3>(r, cx_fmadd(cx_swap(v), c, v * s) * kSqrtHalf);
+  }
+}
 
 // Plain radix-4 sums of z0..z3: a = (z0 + z2, z0 - z2, z1 + z3, z1 - z3); the
 // butterfly goes on with a1 +- i a3 (cx_add_i, cx_sub_i).

@@ -6,8 +6,8 @@
 void cfft_forward_avx2(int n, double* a) { forward<Wide<C4>>(n, a); }
 void cfft_forward_upper_avx2(int n, double* a) { forward<Wide<C4>, true>(n, a); }
 void cfft_backward_avx2(int n, double* a) { backward<Wide<C4>>(n, a); }
-void bitrev_swap_avx2(int n, double* a) { bitrev_wide<false>(n, a); }
-void bitrev_swap_conj_avx2(int n, double* a) { bitrev_wide<true>(n, a); }
+void bitrev_swap_avx2(int n, double* a) { bitrev_wide<C4, false>(n, a); }
+void bitrev_swap_conj_avx2(int n, double* a) { bitrev_wide<C4, true>(n, a); }
 
 void cfft_leaf_stage_plain_avx2(int s, double* a) { literal_stage<Wide<C4>>(1, s, a); }
 void cfft_leaf_stage_plain_conj_avx2(int s, double* a) { literal_stage<Wide<C4>, true>(1, s, a); }

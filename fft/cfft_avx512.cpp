@@ -8,8 +8,8 @@
 void cfft_forward_avx512(int n, double* a) { forward<Wide<C8>>(n, a); }
 void cfft_forward_upper_avx512(int n, double* a) { forward<Wide<C8>, true>(n, a); }
 void cfft_backward_avx512(int n, double* a) { backward<Wide<C8>>(n, a); }
-void bitrev_swap_avx512(int n, double* a) { bitrev_wide<false>(n, a); }
-void bitrev_swap_conj_avx512(int n, double* a) { bitrev_wide<true>(n, a); }
+void bitrev_swap_avx512(int n, double* a) { bitrev_wide<C8, false>(n, a); }
+void bitrev_swap_conj_avx512(int n, double* a) { bitrev_wide<C8, true>(n, a); }
 
 void cfft_leaf_stage_plain_avx512(int s, double* a) { literal_stage<Wide<C8>>(1, s, a); }
 void cfft_leaf_stage_plain_conj_avx512(int s, double* a) { literal_stage<Wide<C8>, true>(1, s, a); }

@@ -13,7 +13,7 @@
 #include "fft/block_stage_body.h"
 #include "fft/cfft_walk.h"
 #include "fft/fft_internal.h"
-#include "fft/kernel_wide_body.h"
+#include "fft/kernel_body.h"
 #include "fft/cfft_seams.h"
 #include "fft/stage_body.h"
 
@@ -32,8 +32,8 @@ __attribute__((noinline)) void literal_shifted(double* a) {
 }
 
 // The routines of the walk.  V: the register of the split stages (with
-// recurrence or literal factors), two values (C4) or four (C8, where the
-// tier's file has fft/complex8.h); the kernels hold two values a register.
+// recurrence or literal factors) and the kernels, two values (C4) or four
+// (C8, where the tier's file has fft/complex8.h).
 template <class V>
 struct Wide {
   static constexpr int kLiteralMax = 256;  // the largest stage with literal factors the walk runs
@@ -62,22 +62,12 @@ struct Wide {
   static void leaf_stage_shifted(double* a) {
     literal_shifted<V, s>(a);
   }
-  static void swap(int n, double* a) { bitrev_wide<false>(n, a); }
-  static void swap_conj(int n, double* a) { bitrev_wide<true>(n, a); }
-  static void kernel16_plain(double* a) {
-    if constexpr (sizeof(V) == 4 * sizeof(C2))
-      kernel16_plain_wide4<V>(a);
-    else
-      kernel16_plain_wide(a);
-  }
-  static void kernel16_shifted(double* a) {
-    if constexpr (sizeof(V) == 4 * sizeof(C2))
-      kernel16_shifted_wide4<V>(a);
-    else
-      kernel16_shifted_wide(a);
-  }
-  static void kernel8_plain(double* a) { kernel8_plain_wide(a); }
-  static void kernel8_shifted(double* a) { kernel8_shifted_wide(a); }
+  static void swap(int n, double* a) { bitrev_wide<V, false>(n, a); }
+  static void swap_conj(int n, double* a) { bitrev_wide<V, true>(n, a); }
+  static void kernel16_plain(double* a) { kernel16_plain_body<V>(a); }
+  static void kernel16_shifted(double* a) { kernel16_shifted_body<V>(a); }
+  static void kernel8_plain(double* a) { kernel8_plain_body<V>(a); }
+  static void kernel8_shifted(double* a) { kernel8_shifted_body<V>(a); }
 };
 
 }  // namespace

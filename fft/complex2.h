@@ -31,12 +31,20 @@ static inline V cx_load_as(const double* p) {
   return v;
 }
 
+// The number of complex values a register of V holds: 1, 2 or 4.
+template <class V>
+constexpr int cx_lanes = sizeof(V) / sizeof(C2);
+
 // (im, re)
 static inline C2 cx_swap(C2 a) { return __builtin_shufflevector(a, a, 1, 0); }
 // conj a = (re, -im), exact
 static inline C2 cx_conj(C2 a) { return (C2)((C2Bits)a ^ C2Bits{0, kSignBit}); }
 // i a = (-im, re), exact
 static inline C2 cx_mul_i(C2 a) { return (C2)((C2Bits)cx_swap(a) ^ C2Bits{kSignBit, 0}); }
+// The values in the other order: one value stays.
+static inline C2 cx_reverse(C2 a) { return a; }
+// a b + c, the product rounded before the sum.
+static inline C2 cx_fmadd(C2 a, C2 b, C2 c) { return a * b + c; }
 
 // a + i d, a - i d and i d - a, for any vector type V of this vocabulary:
 // here the sums of a and i d, exact sign and lane moves; the wide vocabulary
@@ -100,4 +108,36 @@ static inline CxFactor<C2> cx_factor(C2 w) {
   const C2Bits flip = {kSignBit, 0};
   C2 lo = __builtin_shufflevector(w, w, 0, 0), hi = __builtin_shufflevector(w, w, 1, 1);
   return {lo, hi, (C2)((C2Bits)lo ^ flip), (C2)((C2Bits)hi ^ flip)};
+}
+
+// ---- Lanes of one register (two or four values) ----
+//
+// The wide vocabularies define, for a register x of L values:
+//   cx_select<m>(a, b):    lane l from b where bit l of m is set, else from a;
+//   cx_lane_bfly<d, m>(x): the butterfly of the lanes d apart (d < L): for
+//     every lane p with p & d = 0, x[p], x[p+d] := x[p] + c x[p+d], x[p] - c x[p+d],
+//     c = i where bit p of m is set, else 1; each lane one fused multiply-add
+//     of the lanes spread out by +-1, exact but for the one rounding of the sum.
+// Declared here for the bodies; one value a register has no lanes to pair.
+template <unsigned m, class V>
+static inline V cx_select(V a, V b);
+template <int d, unsigned m, class V>
+static inline V cx_lane_bfly(V x);
+// cx_transpose(r): the L x L block of values in registers r[0 .. L-1]
+// transposed, lane l of r[i] to lane i of r[l]; one value: nothing to move.
+static inline void cx_transpose(C2*) {}
+
+// The doubles of cx_lane_bfly<d, m>, i the index of a double (lane i / 2, part
+// i % 2): the lane x[p] spread to both places of its pair (lo), x[p+d] (hi,
+// its parts exchanged where c = i) and the sign by which hi is added.
+constexpr int cx_lane_lo(int d, int i) { return 2 * ((i / 2) & ~d) + (i & 1); }
+constexpr int cx_lane_hi(int d, unsigned m, int i) {
+  const int p = (i / 2) & ~d, part = i & 1;
+  return 2 * (p + d) + (((m >> p) & 1) ? 1 - part : part);
+}
+constexpr double cx_lane_sign(int d, unsigned m, int i) {
+  const int p = (i / 2) & ~d, part = i & 1;
+  const bool high = (i / 2) & d;
+  const double s = ((m >> p) & 1) ? (part ? 1.0 : -1.0) : 1.0;  // c x: (-x.i, x.r) or x
+  return high ? -s : s;
 }

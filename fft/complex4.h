@@ -111,3 +111,24 @@ template <>
 inline C2 cx_advance<C4>(C2 x, C2 y, C2 s) {
   return (C2)_mm_fmadd_pd((__m128d)cx_swap(y), (__m128d)s, (__m128d)x);
 }
+
+// ---- Lanes (fft/complex2.h) ----
+
+template <unsigned m>
+static inline C4 cx_select(C4 a, C4 b) {
+  return (C4)_mm256_blend_pd((__m256d)a, (__m256d)b, (m & 1 ? 3 : 0) | (m & 2 ? 12 : 0));
+}
+template <int d, unsigned m>
+static inline C4 cx_lane_bfly(C4 x) {
+  static_assert(d == 1, "two values: the lanes 1 apart");
+  const C4 lo = __builtin_shufflevector(x, x, cx_lane_lo(d, 0), cx_lane_lo(d, 1), cx_lane_lo(d, 2), cx_lane_lo(d, 3));
+  const C4 hi = __builtin_shufflevector(x, x, cx_lane_hi(d, m, 0), cx_lane_hi(d, m, 1), cx_lane_hi(d, m, 2),
+                                        cx_lane_hi(d, m, 3));
+  const C4 sign = {cx_lane_sign(d, m, 0), cx_lane_sign(d, m, 1), cx_lane_sign(d, m, 2), cx_lane_sign(d, m, 3)};
+  return cx_fmadd(hi, sign, lo);
+}
+static inline void cx_transpose(C4* r) {
+  const C4 a = r[0], b = r[1];
+  r[0] = __builtin_shufflevector(a, b, 0, 1, 4, 5);
+  r[1] = __builtin_shufflevector(a, b, 2, 3, 6, 7);
+}

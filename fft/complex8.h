@@ -88,6 +88,26 @@ static inline C8 cx_fmadd(C8 a, C8 b, C8 c) { return (C8)_mm512_fmadd_pd((__m512
 // The two upper values.
 static inline C4 cx_upper(C8 v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); }
 
+// ---- Lanes (fft/complex2.h) ----
+
+template <unsigned m>
+static inline C8 cx_select(C8 a, C8 b) {
+  constexpr __mmask8 k = (m & 1 ? 3 : 0) | (m & 2 ? 12 : 0) | (m & 4 ? 48 : 0) | (m & 8 ? 192 : 0);
+  return (C8)_mm512_mask_blend_pd(k, (__m512d)a, (__m512d)b);
+}
+template <int d, unsigned m>
+static inline C8 cx_lane_bfly(C8 x) {
+  static_assert(d == 1 || d == 2, "four values: the lanes 1 or 2 apart");
+  const C8 lo = __builtin_shufflevector(x, x, cx_lane_lo(d, 0), cx_lane_lo(d, 1), cx_lane_lo(d, 2), cx_lane_lo(d, 3),
+                                        cx_lane_lo(d, 4), cx_lane_lo(d, 5), cx_lane_lo(d, 6), cx_lane_lo(d, 7));
+  const C8 hi = __builtin_shufflevector(x, x, cx_lane_hi(d, m, 0), cx_lane_hi(d, m, 1), cx_lane_hi(d, m, 2),
+                                        cx_lane_hi(d, m, 3), cx_lane_hi(d, m, 4), cx_lane_hi(d, m, 5),
+                                        cx_lane_hi(d, m, 6), cx_lane_hi(d, m, 7));
+  const C8 sign = {cx_lane_sign(d, m, 0), cx_lane_sign(d, m, 1), cx_lane_sign(d, m, 2), cx_lane_sign(d, m, 3),
+                   cx_lane_sign(d, m, 4), cx_lane_sign(d, m, 5), cx_lane_sign(d, m, 6), cx_lane_sign(d, m, 7)};
+  return cx_fmadd(hi, sign, lo);
+}
+
 // Recurrence step x + swap(y) s of a body working on C8 registers: fused, as
 // on the avx2 tier, so both wide tiers carry the same factor doubles.
 template <>

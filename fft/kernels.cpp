@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Fixed-size transforms: 16, 8, 4 and 2 complex points, straight-line code.
-// The 16- and 8-point kernels are in fft/kernel_body.h.
+// The 16- and 8-point kernels are in fft/kernel_body.h, here one value a register.
 
 #include "fft/fft_internal.h"
 #include "fft/kernel_body.h"
 
-void cfft_kernel16_plain(double* a) { kernel16_plain_body(a); }
-void cfft_kernel16_shifted(double* a) { kernel16_shifted_body(a); }
-void cfft_kernel8_plain(double* a) { kernel8_plain_body(a); }
-void cfft_kernel8_shifted(double* a) { kernel8_shifted_body(a); }
+void cfft_kernel16_plain(double* a) { kernel16_plain_body<C2>(a); }
+void cfft_kernel16_shifted(double* a) { kernel16_shifted_body<C2>(a); }
+void cfft_kernel8_plain(double* a) { kernel8_plain_body<C2>(a); }
+void cfft_kernel8_shifted(double* a) { kernel8_shifted_body<C2>(a); }
 
 // ---- 4 and 2 points, natural order ----
 

@@ -30,16 +30,6 @@
 
 namespace {
 
-template <RealConvKind kind>
-void conv_pass(int n, double* a, const double* b) {
-  assert(n >= 2 && (n & (n - 1)) == 0);
-  real_conv_ends<kind>(n, a, b);
-  if (n < 8) return;
-  real_pair_walk(n, [a, b, n](int k, double wr, double wi) __attribute__((always_inline)) {
-    real_conv_pair<kind>(a, b, 2 * k, n - 2 * k, wr, wi);
-  });
-}
-
 // A convolution on one code path: its complex transforms and product pass;
 // bt is b where b is a complex transform still to be formed, else null.
 template <void (*cfwd)(int, double*), void (*pass)(int, double*, const double*), void (*cbwd)(int, double*)>
@@ -102,9 +92,11 @@ void conv(int n, double* a, double* bt, const double* b) {
 
 }  // namespace
 
-void real_conv_pass_mul(int n, double* a, const double* b) { conv_pass<REAL_CONV_TRANSFORM>(n, a, b); }
-void real_conv_pass_mul_spectrum(int n, double* a, const double* s) { conv_pass<REAL_CONV_SPECTRUM>(n, a, s); }
-void real_conv_pass_square(int n, double* a) { conv_pass<REAL_CONV_SQUARE>(n, a, nullptr); }
+void real_conv_pass_mul(int n, double* a, const double* b) { real_conv_pass<C2, REAL_CONV_TRANSFORM>(n, a, b); }
+void real_conv_pass_mul_spectrum(int n, double* a, const double* s) {
+  real_conv_pass<C2, REAL_CONV_SPECTRUM>(n, a, s);
+}
+void real_conv_pass_square(int n, double* a) { real_conv_pass<C2, REAL_CONV_SQUARE>(n, a, nullptr); }
 
 void real_conv_mul(int n, double* a, double* b) {
   assert(apart(a, b, n));

@@ -32,12 +32,12 @@
 
 void real_post_forward(int n, double* a) {
   assert(n >= 8 && (n & (n - 1)) == 0);
-  real_pair_pass<false>(n, a);
+  real_pair_pass<C2, false>(n, a);
 }
 
 void real_pre_backward(int n, double* a) {
   assert(n >= 8 && (n & (n - 1)) == 0);
-  real_pair_pass<true>(n, a);
+  real_pair_pass<C2, true>(n, a);
 }
 
 namespace {

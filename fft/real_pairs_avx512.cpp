@@ -1,27 +1,29 @@
 // SPDX-License-Identifier: MIT
-// The pair passes and product passes of the avx512 tier (fft/real_pairs_wide.h),
+// The pair passes and product passes of the avx512 tier (fft/pair_pass_body.h),
 // four pairs a 512-bit register from 32 doubles on, two below.
 
 #include "fft/complex8.h"  // four values a register, before the bodies
-#include "fft/real_pairs_wide.h"
+
+#include "fft/fft_internal.h"
+#include "fft/pair_pass_body.h"
 
 namespace {
 
 template <RealConvKind kind>
 void conv_pass(int n, double* a, const double* b) {
   if (n >= 32)
-    wide_conv_pass<C8, kind>(n, a, b);
+    real_conv_pass<C8, kind>(n, a, b);
   else
-    wide_conv_pass<C4, kind>(n, a, b);
+    real_conv_pass<C4, kind>(n, a, b);
 }
 
 template <bool backward>
 void pair_pass(int n, double* a) {
   assert(n >= 8 && (n & (n - 1)) == 0);
   if (n >= 32)
-    wide_pair_pass<C8, backward>(n, a);
+    real_pair_pass<C8, backward>(n, a);
   else
-    wide_pair_pass<C4, backward>(n, a);
+    real_pair_pass<C4, backward>(n, a);
 }
 
 }  // namespace

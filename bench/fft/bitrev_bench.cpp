@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The bit-reversal permutations alone, per size (doubles) and per tier: the
 // portable bitrev_swap and bitrev_swap_conj and, where the build and the CPU
-// have them, their avx2 twins.  Each iteration permutes the same array again
+// have them, their twins of each wide tier.  Each iteration permutes the same array again
 // (the permutation is its own inverse), so the array is as warm as it is
 // after the transform that precedes it in a product.  The counter ns/value is
 // the time per complex value moved.  The array lies as the program's work
@@ -31,10 +31,10 @@ double* work_array(int n) {
   return static_cast<double*>(p);
 }
 
-template <void (*fn)(int, double*), bool wide>
+template <void (*fn)(int, double*), CpuTier tier>
 void BM_bitrev(benchmark::State& state) {
-  if (wide && !cpu_tier_runs(CPU_TIER_AVX2)) {
-    state.SkipWithError("this CPU has no AVX2 and FMA");
+  if (!cpu_tier_runs(tier)) {
+    state.SkipWithError("this CPU does not run the tier");
     return;
   }
   const int n = static_cast<int>(state.range(0)), off = static_cast<int>(state.range(1));
@@ -65,9 +65,13 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_bitrev<bitrev_swap, false>)->Name("bitrev_swap")->Apply(sizes);
-BENCHMARK(BM_bitrev<bitrev_swap_conj, false>)->Name("bitrev_swap_conj")->Apply(sizes);
+BENCHMARK(BM_bitrev<bitrev_swap, CPU_TIER_PORTABLE>)->Name("bitrev_swap")->Apply(sizes);
+BENCHMARK(BM_bitrev<bitrev_swap_conj, CPU_TIER_PORTABLE>)->Name("bitrev_swap_conj")->Apply(sizes);
 #ifdef KXPI_TIER_AVX2
-BENCHMARK(BM_bitrev<bitrev_swap_avx2, true>)->Name("bitrev_swap_avx2")->Apply(sizes);
-BENCHMARK(BM_bitrev<bitrev_swap_conj_avx2, true>)->Name("bitrev_swap_conj_avx2")->Apply(sizes);
+BENCHMARK(BM_bitrev<bitrev_swap_avx2, CPU_TIER_AVX2>)->Name("bitrev_swap_avx2")->Apply(sizes);
+BENCHMARK(BM_bitrev<bitrev_swap_conj_avx2, CPU_TIER_AVX2>)->Name("bitrev_swap_conj_avx2")->Apply(sizes);
+#endif
+#ifdef KXPI_TIER_AVX512
+BENCHMARK(BM_bitrev<bitrev_swap_avx512, CPU_TIER_AVX512>)->Name("bitrev_swap_avx512")->Apply(sizes);
+BENCHMARK(BM_bitrev<bitrev_swap_conj_avx512, CPU_TIER_AVX512>)->Name("bitrev_swap_conj_avx512")->Apply(sizes);
 #endif
