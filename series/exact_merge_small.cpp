@@ -106,10 +106,12 @@ static int native_div_shift(uint64_t D) {
 
 // v := v / D, the division exact (a remainder asserted away).
 static void native_div_exact(uint64_t* v, int* n, uint64_t D, uint64_t M, int K) {
+  assert(D >= 2 && K >= 64);
   uint64_t r = 0;
   for (int j = *n - 1; j >= 0; j--) {
     const uint64_t s = r * W + v[j];
-    const uint64_t q = (uint64_t)(((unsigned __int128)s * M) >> K);
+    // K >= 64 for D >= 2: the high word of the product, shifted.
+    const uint64_t q = (uint64_t)(((unsigned __int128)s * M) >> 64) >> (K - 64);
     r = s - q * D;
     v[j] = q;
   }
@@ -147,13 +149,22 @@ static inline void native_limbs9(const uint64_t* w, ExactNum* l) {
 }
 
 // Writes v (non-zero) as an ExactNum at p, the leading limb non-zero; returns
-// the position after the record.
-static ExactNum* native_write(ExactNum* p, uint64_t* v, int n) {
-  const int groups = (n + 4) / 5;
-  for (int j = n; j < 5 * groups; j++) v[j] = 0;
+// the position after the record.  The last group of five words is taken from
+// a copy padded with zeros word by word (v itself is not written: its words
+// were just stored, and a wider store over them would make the loads wait).
+static ExactNum* native_write(ExactNum* p, const uint64_t* v, int n) {
+  while (n > 1 && v[n - 1] == 0) n--;
+  const int full = n / 5, rest = n - 5 * full;
   ExactNum limbs[9 * (NATIVE_WORDS + 4) / 5];
-  for (int g = 0; g < groups; g++) native_limbs9(v + 5 * g, limbs + 9 * g);
-  int top = 9 * groups - 1;
+  for (int g = 0; g < full; g++) native_limbs9(v + 5 * g, limbs + 9 * g);
+  int count = 9 * full;
+  if (rest != 0) {
+    uint64_t last[5];
+    for (int j = 0; j < 5; j++) last[j] = j < rest ? v[5 * full + j] : 0;
+    native_limbs9(last, limbs + count);
+    count += 9;
+  }
+  int top = count - 1;
   while (top > 0 && limbs[top] == 0) top--;
   assert(limbs[top] != 0);
   p[0] = top + 1;
