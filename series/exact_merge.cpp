@@ -245,12 +245,14 @@ void exact_add_shifted(ExactNum* X, const ExactNum* Y, int n, int t) {
 // The limbs of F 10^S from o[1] on (S = 0 ... 4): each output limb joins the
 // low 5 - S digits of one input limb and the high S digits of the next.  With
 // S fixed the divisions are by constants, which compile to multiplications.
+// Unsigned (the limbs are not negative), the divisions need no sign fix-up.
 template <int S>
 static void exact_shift_digits(const ExactNum* F, ExactNum* o, int32_t w) {
-  constexpr int32_t q = S == 0 ? 100000 : S == 1 ? 10000 : S == 2 ? 1000 : S == 3 ? 100 : 10;
-  constexpr int32_t mult = 100000 / q;  // 10^S
-  for (int i = 1; i < w; i++) o[i] = F[i] % q * mult + F[i + 1] / q;
-  o[w] = F[w] % q * mult;
+  constexpr uint32_t q = S == 0 ? 100000 : S == 1 ? 10000 : S == 2 ? 1000 : S == 3 ? 100 : 10;
+  constexpr uint32_t mult = 100000 / q;  // 10^S
+  const uint32_t* f = (const uint32_t*)F;
+  for (int i = 1; i < w; i++) o[i] = (ExactNum)(f[i] % q * mult + f[i + 1] / q);
+  o[w] = (ExactNum)(f[w] % q * mult);
 }
 
 void exact_mul_pow10(const ExactNum* P, const ExactNum* F, ExactNum* O) {
