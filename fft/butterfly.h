@@ -2,13 +2,9 @@
 // Constants and butterflies shared by the split stages and the kernels.
 // Private to fft/.
 //
-// Written once against the complex vocabulary of fft/complex2.h (cx_swap,
-// cx_mul_i, cx_factor, ...), for any vector type V that provides it.  The
-// templates find those overloads where they are defined, so each vocabulary
-// comes first: fft/complex2.h always, and a wide file names its own vector
-// header (fft/complex4.h) before any body header.  No compiler flag chooses it.
+// Written once against the vocabulary of fft/complex2.h (cx_add_i, cx_mul,
+// ...), for any register type V; the type chooses the operations.
 #pragma once
-#define KXPI_FFT_BUTTERFLY_H
 
 #include "fft/complex2.h"
 
@@ -33,15 +29,6 @@ constexpr double kSin64 = 0.049067674327418015;   // sin(pi/64)
 constexpr double kCos128 = 0.9996988186962042;    // cos(pi/128)
 constexpr double kSin128 = 0.024541228522912288;  // sin(pi/128)
 
-// v w = v lo + swap(v) nhi;   v (i conj w) = v (wi + i wr) = v hi + swap(v) nlo.
-template <class V>
-static inline V cx_mul(V v, const CxFactor<V>& f) {
-  return v * f.lo + cx_swap(v) * f.nhi;
-}
-template <class V>
-static inline V cx_mul_i_conj(V v, const CxFactor<V>& f) {
-  return v * f.hi + cx_swap(v) * f.nlo;
-}
 // omega v = (v + i v) sqrt(1/2);  omega^3 v = (i v - v) sqrt(1/2);  omega = e^{i pi/4}.
 template <class V>
 static inline V cx_mul_omega(V v) {

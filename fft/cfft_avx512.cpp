@@ -2,7 +2,8 @@
 // The complex transforms and bit reversals of the avx512 tier (fft/cfft_wide.h):
 // the recurrence stages four values to a 512-bit register.
 
-#include "fft/complex8.h"  // four values a register for the recurrence stages, before the bodies
+#include "fft/complex8.h"  // four values a register
+
 #include "fft/cfft_wide.h"
 
 void cfft_forward_avx512(int n, double* a) { forward<Wide<C8>>(n, a); }

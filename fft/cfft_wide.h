@@ -7,11 +7,10 @@
 // shared between tiers.
 #pragma once
 
-#include "fft/complex4.h"  // the wide vocabulary, before every body
-
 #include "fft/bitrev_wide.h"
 #include "fft/block_stage_body.h"
 #include "fft/cfft_walk.h"
+#include "fft/complex4.h"
 #include "fft/fft_internal.h"
 #include "fft/kernel_body.h"
 #include "fft/cfft_seams.h"

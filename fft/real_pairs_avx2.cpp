@@ -2,10 +2,9 @@
 // The pair passes and product passes of the avx2 tier (fft/pair_pass_body.h),
 // two pairs a 256-bit register.
 
-#include "fft/complex4.h"  // two values a register, before the bodies
-
 #include "fft/fft_internal.h"
 #include "fft/pair_pass_body.h"
+#include "fft/complex4.h"
 
 void real_conv_pass_mul_avx2(int n, double* a, const double* b) { real_conv_pass<C4, REAL_CONV_TRANSFORM>(n, a, b); }
 void real_conv_pass_mul_spectrum_avx2(int n, double* a, const double* s) {

@@ -2,8 +2,7 @@
 // The pair passes and product passes of the avx512 tier (fft/pair_pass_body.h),
 // four pairs a 512-bit register from 32 doubles on, two below.
 
-#include "fft/complex8.h"  // four values a register, before the bodies
-
+#include "fft/complex8.h"
 #include "fft/fft_internal.h"
 #include "fft/pair_pass_body.h"
 
