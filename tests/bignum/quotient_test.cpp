@@ -104,104 +104,110 @@ std::vector<int32_t> numerator_for(const std::vector<int32_t>& y, const std::vec
 }
 
 TEST(TruncQuotient, RandomOperandsWithinOneUnit) {
-  // Random leading limbs, small ones, 1 and 9999 on either side; integers,
-  // longer integers and numbers past the cap; n across the schedule's sizes.
-  const uint64_t seed = 0x6b78501;
-  SCOPED_TRACE(testing::Message() << "seed " << seed);
-  std::mt19937_64 rng(seed);
-  std::vector<double>& scratch = dirty_scratch();
-  Seen seen;
-  for (int n : {16, 17, 19, 20, 35, 36, 67, 100, 131, 259, 1000, 4099, 4100, 20000}) {
-    const int reps = n <= 131 ? 60 : n <= 4100 ? 8 : 2;
-    for (int rep = 0; rep < reps; ++rep)
-      for (int32_t lt : {0, 1, 9999, -1})
-        for (int32_t ldd : {0, 1, 9999, -1}) {
-          const int32_t a = lt < 0 ? 1 + static_cast<int32_t>(rng() % 199) : lt;
-          const int32_t b = ldd < 0 ? 1 + static_cast<int32_t>(rng() % 199) : ldd;
-          const int32_t Lt = rep % 3 == 0 ? n : rep % 3 == 1 ? n + 1000 : 300000;
-          const int32_t Ld = rep % 2 == 0 ? n : 200000;
-          ASSERT_TRUE(quotient_ok(random_lead(rng, n, a), Lt, random_lead(rng, n, b), Ld, n, scratch.data(), &seen))
-              << "rep " << rep;
-        }
-  }
-  RecordProperty("error_units", seen.str());
+  on_every_tier([&] {
+    // Random leading limbs, small ones, 1 and 9999 on either side; integers,
+    // longer integers and numbers past the cap; n across the schedule's sizes.
+    const uint64_t seed = 0x6b78501;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937_64 rng(seed);
+    std::vector<double>& scratch = dirty_scratch();
+    Seen seen;
+    for (int n : {16, 17, 19, 20, 35, 36, 67, 100, 131, 259, 1000, 4099, 4100, 20000}) {
+      const int reps = n <= 131 ? 60 : n <= 4100 ? 8 : 2;
+      for (int rep = 0; rep < reps; ++rep)
+        for (int32_t lt : {0, 1, 9999, -1})
+          for (int32_t ldd : {0, 1, 9999, -1}) {
+            const int32_t a = lt < 0 ? 1 + static_cast<int32_t>(rng() % 199) : lt;
+            const int32_t b = ldd < 0 ? 1 + static_cast<int32_t>(rng() % 199) : ldd;
+            const int32_t Lt = rep % 3 == 0 ? n : rep % 3 == 1 ? n + 1000 : 300000;
+            const int32_t Ld = rep % 2 == 0 ? n : 200000;
+            ASSERT_TRUE(quotient_ok(random_lead(rng, n, a), Lt, random_lead(rng, n, b), Ld, n, scratch.data(), &seen))
+                << "rep " << rep;
+          }
+    }
+    RecordProperty("error_units", seen.str());
+  });
 }
 
 TEST(TruncQuotient, DivisorsNextToPowersOfTenThousand) {
-  // d = 1, zeros, then v at place k, and 9999s then 9999 - v at place k,
-  // with zero, 9999 and random tails and k around every schedule count;
-  // t random, or equal to d (a quotient of exactly 1), or d's neighbours.
-  const uint64_t seed = 0x6b78502;
-  SCOPED_TRACE(testing::Message() << "seed " << seed);
-  std::mt19937_64 rng(seed);
-  std::vector<double>& scratch = dirty_scratch();
-  Seen seen;
-  for (int n : {16, 20, 35, 40, 131}) {
-    for (int k : schedule_places(n))
-      for (int32_t v : {0, 1, 9999, -1})
-        for (int tail : {0, 9999, -1}) {
-          const int32_t val = v >= 0 ? v : 1 + static_cast<int32_t>(rng() % 9998);
-          std::vector<int32_t> one(n), nines(n);
-          for (int i = 0; i < n; ++i) {
-            const int32_t tv = tail >= 0 ? tail : static_cast<int32_t>(rng() % 10000);
-            one[i] = i == 0 ? 1 : i < k ? 0 : i == k ? val : tv;
-            nines[i] = i < k ? 9999 : i == k ? 9999 - val : tv;
-          }
-          SCOPED_TRACE(testing::Message() << "n " << n << " place " << k << " value " << val << " tail " << tail);
-          for (const std::vector<int32_t>* dl : {&one, &nines}) {
-            ASSERT_TRUE(quotient_ok(random_lead(rng, n, 0), n, *dl, n, n, scratch.data(), &seen));
-            ASSERT_TRUE(quotient_ok(*dl, n + 7, *dl, n, n, scratch.data(), &seen));
-            for (long off : {-1L, 1L}) {
-              const std::vector<int32_t> t = numerator_for({1}, *dl, n, off);
-              if (!t.empty()) {
-                ASSERT_TRUE(quotient_ok(t, n, *dl, n, n, scratch.data(), &seen)) << "off " << off;
+  on_every_tier([&] {
+    // d = 1, zeros, then v at place k, and 9999s then 9999 - v at place k,
+    // with zero, 9999 and random tails and k around every schedule count;
+    // t random, or equal to d (a quotient of exactly 1), or d's neighbours.
+    const uint64_t seed = 0x6b78502;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937_64 rng(seed);
+    std::vector<double>& scratch = dirty_scratch();
+    Seen seen;
+    for (int n : {16, 20, 35, 40, 131}) {
+      for (int k : schedule_places(n))
+        for (int32_t v : {0, 1, 9999, -1})
+          for (int tail : {0, 9999, -1}) {
+            const int32_t val = v >= 0 ? v : 1 + static_cast<int32_t>(rng() % 9998);
+            std::vector<int32_t> one(n), nines(n);
+            for (int i = 0; i < n; ++i) {
+              const int32_t tv = tail >= 0 ? tail : static_cast<int32_t>(rng() % 10000);
+              one[i] = i == 0 ? 1 : i < k ? 0 : i == k ? val : tv;
+              nines[i] = i < k ? 9999 : i == k ? 9999 - val : tv;
+            }
+            SCOPED_TRACE(testing::Message() << "n " << n << " place " << k << " value " << val << " tail " << tail);
+            for (const std::vector<int32_t>* dl : {&one, &nines}) {
+              ASSERT_TRUE(quotient_ok(random_lead(rng, n, 0), n, *dl, n, n, scratch.data(), &seen));
+              ASSERT_TRUE(quotient_ok(*dl, n + 7, *dl, n, n, scratch.data(), &seen));
+              for (long off : {-1L, 1L}) {
+                const std::vector<int32_t> t = numerator_for({1}, *dl, n, off);
+                if (!t.empty()) {
+                  ASSERT_TRUE(quotient_ok(t, n, *dl, n, n, scratch.data(), &seen)) << "off " << off;
+                }
               }
             }
           }
-        }
-  }
-  RecordProperty("error_units", seen.str());
+    }
+    RecordProperty("error_units", seen.str());
+  });
 }
 
 TEST(TruncQuotient, QuotientsNextToZerosAtEachScheduleCount) {
-  // t / d within a few units of limb n of Y = (random prefix of m limbs, then
-  // zeros) or of 1 0 0 ... and 9999 9999 ...: m around h (q0's limbs), the
-  // counts of every step, and n.  q0 is then P 0 0 ... or (P-1) 9999 ...,
-  // the residual changes sign with off, and the sum carries or borrows
-  // through the zeros, to the top for Y a power of 10000.
-  const uint64_t seed = 0x6b78503;
-  SCOPED_TRACE(testing::Message() << "seed " << seed);
-  std::mt19937_64 rng(seed);
-  std::vector<double>& scratch = dirty_scratch();
-  Seen seen;
-  for (int n : {16, 20, 35, 40, 131, 1027}) {
-    int s[32];
-    const int steps = trunc_reciprocal_schedule(n, s);
-    const int h = trunc_quotient_half(n);
-    std::vector<int> ms;
-    for (int m = h - 4; m <= h + 2; ++m) ms.push_back(m);
-    for (int j = 0; j <= steps; ++j) ms.push_back(s[j] - 2);
-    ms.push_back(n - 1);
-    for (int m : ms) {
-      if (m < 1 || m >= n) continue;
-      for (int rep = 0; rep < 3; ++rep) {
-        std::vector<int32_t> y(m);
-        for (int32_t& v : y) v = static_cast<int32_t>(rng() % 10000);
-        y[0] = rep == 0 ? 1 + static_cast<int32_t>(rng() % 99) : 1 + static_cast<int32_t>(rng() % 9999);
-        const std::vector<int32_t> ones = {1}, nines(n, 9999);
-        const int32_t dlead = rep == 1 ? 1 + static_cast<int32_t>(rng() % 99) : 0;
-        const std::vector<int32_t> dl = random_lead(rng, n, dlead);
-        for (long off = -3; off <= 3; ++off)
-          for (const std::vector<int32_t>* yy : {static_cast<const std::vector<int32_t>*>(&y), &ones, &nines}) {
-            const std::vector<int32_t> t = numerator_for(*yy, dl, n, off);
-            if (t.empty()) continue;
-            ASSERT_TRUE(quotient_ok(t, n, dl, n, n, scratch.data(), &seen))
-                << "n " << n << " m " << m << " rep " << rep << " off " << off;
-          }
+  on_every_tier([&] {
+    // t / d within a few units of limb n of Y = (random prefix of m limbs, then
+    // zeros) or of 1 0 0 ... and 9999 9999 ...: m around h (q0's limbs), the
+    // counts of every step, and n.  q0 is then P 0 0 ... or (P-1) 9999 ...,
+    // the residual changes sign with off, and the sum carries or borrows
+    // through the zeros, to the top for Y a power of 10000.
+    const uint64_t seed = 0x6b78503;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937_64 rng(seed);
+    std::vector<double>& scratch = dirty_scratch();
+    Seen seen;
+    for (int n : {16, 20, 35, 40, 131, 1027}) {
+      int s[32];
+      const int steps = trunc_reciprocal_schedule(n, s);
+      const int h = trunc_quotient_half(n);
+      std::vector<int> ms;
+      for (int m = h - 4; m <= h + 2; ++m) ms.push_back(m);
+      for (int j = 0; j <= steps; ++j) ms.push_back(s[j] - 2);
+      ms.push_back(n - 1);
+      for (int m : ms) {
+        if (m < 1 || m >= n) continue;
+        for (int rep = 0; rep < 3; ++rep) {
+          std::vector<int32_t> y(m);
+          for (int32_t& v : y) v = static_cast<int32_t>(rng() % 10000);
+          y[0] = rep == 0 ? 1 + static_cast<int32_t>(rng() % 99) : 1 + static_cast<int32_t>(rng() % 9999);
+          const std::vector<int32_t> ones = {1}, nines(n, 9999);
+          const int32_t dlead = rep == 1 ? 1 + static_cast<int32_t>(rng() % 99) : 0;
+          const std::vector<int32_t> dl = random_lead(rng, n, dlead);
+          for (long off = -3; off <= 3; ++off)
+            for (const std::vector<int32_t>* yy : {static_cast<const std::vector<int32_t>*>(&y), &ones, &nines}) {
+              const std::vector<int32_t> t = numerator_for(*yy, dl, n, off);
+              if (t.empty()) continue;
+              ASSERT_TRUE(quotient_ok(t, n, dl, n, n, scratch.data(), &seen))
+                  << "n " << n << " m " << m << " rep " << rep << " off " << off;
+            }
+        }
       }
     }
-  }
-  RecordProperty("error_units", seen.str());
+    RecordProperty("error_units", seen.str());
+  });
 }
 
 TEST(TruncQuotient, FullPrecisionOnEveryTier) {

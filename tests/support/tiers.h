@@ -21,3 +21,15 @@ inline std::vector<CpuTier> machine_tiers() {
 inline void run_tier(CpuTier tier) {
   if (!cpu_tier_force(tier)) ADD_FAILURE() << "tier " << cpu_tier_name(tier) << " does not run here";
 }
+
+// Runs body on each of machine_tiers(), the tier forced and named in the trace,
+// then makes every layer run the best tier again.
+template <typename Body>
+void on_every_tier(Body body) {
+  for (CpuTier tier : machine_tiers()) {
+    SCOPED_TRACE(cpu_tier_name(tier));
+    run_tier(tier);
+    body();
+  }
+  run_tier(cpu_tier_best());
+}
