@@ -38,6 +38,7 @@
 #include <cstring>
 
 #include "bignum/bignum_internal.h"
+#include "bignum/limb_runs.h"
 #include "bignum/transform.h"
 
 int trunc_quotient_half(int n) {
@@ -105,7 +106,8 @@ void trunc_quotient(const TruncNum* t, const TruncNum* d, TruncNum* q, TruncNum*
   // ---- acc = q0 + sign * y |r| on positions 1 ... n + 1 of q0's frame ----
   const TruncNum* ql = trunc_limbs_at(q0);
   acc[0] = 0;
-  for (int k = 1; k <= n + 1; ++k) acc[k] = k <= h ? ql[k] : 0;
+  std::memcpy(acc + 1, ql + 1, sizeof(TruncNum) * h);
+  std::memset(acc + h + 1, 0, sizeof(TruncNum) * (n + 1 - h));
   if (f <= n + 2) {
     // r as a record: limb 1 at position f, weight 10000^(E - f).
     assert(f >= h - 8);
@@ -125,17 +127,13 @@ void trunc_quotient(const TruncNum* t, const TruncNum* d, TruncNum* q, TruncNum*
         trunc_mul_fft_wrap(y, r, c, h, nr, lc, scratch);
       const int off = F - trunc_len_get(c);
       assert(off >= 1 && (off == off0 || off == off0 + 1));
+      // c's limb j at position j + off; those past position n + 1 are dropped.
       const TruncNum* cl = trunc_limbs_at(c);
-      const int sign = negative ? -1 : 1;
-      int carry = 0;
-      for (int k = n + 1; k >= 1; --k) {
-        const int j = k - off;
-        int v = acc[k] + carry + (j >= 1 && j <= lc ? sign * cl[j] : 0);
-        carry = v < 0 ? -1 : v > TRUNC_MAX_LIMB ? 1 : 0;
-        acc[k] = (int16_t)(v - TRUNC_BASE * carry);
-      }
-      acc[0] = (int16_t)carry;
-      assert(carry >= 0);
+      const int last = off + lc < n + 1 ? off + lc : n + 1;
+      const int carry = negative ? trunc_limbs_sub(acc, cl, off, off + 1, last, 0)
+                                 : trunc_limbs_add(acc, cl, off, off + 1, last, 0);
+      acc[0] = (int16_t)trunc_limbs_carry(acc, off < last ? off : last, carry);
+      assert(acc[0] >= 0);
     }
   }
 

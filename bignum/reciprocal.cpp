@@ -42,6 +42,7 @@
 #include <cstring>
 
 #include "bignum/bignum_internal.h"
+#include "bignum/limb_runs.h"
 #include "bignum/transform.h"
 
 // x := x + x (1 - d x) from x's first a limbs to b, d read to b limbs; t holds
@@ -94,17 +95,17 @@ static void newton_step(const TruncNum* d, TruncNum* x, TruncNum* t, int a, int 
   assert(off == lo + f - 2 || off == lo + f - 1);
   const TruncNum* cl = trunc_limbs_at(e);  // cl[j] faces xl[j + off]
 
-  // ---- x := floor(x + c) or floor(x - c) on limbs 1 ... b ----
-  const int sign = positive ? 1 : -1;
-  // The dropped limb b + 1: -c there borrows a unit from limb b unless zero.
-  int carry = !positive && b + 1 - off <= lc && cl[b + 1 - off] != 0 ? -1 : 0;
-  for (int k = b; k >= 1; --k) {
-    const int j = k - off;
-    if (j < 1 && carry == 0) break;
-    int v = xl[k] + (j >= 1 ? sign * cl[j] : 0) + carry;  // limbs a+1 ... b of x are 0 here
-    carry = v < 0 ? -1 : v > TRUNC_MAX_LIMB ? 1 : 0;
-    xl[k] = (int16_t)(v - TRUNC_BASE * carry);
+  // ---- x := floor(x + c) or floor(x - c) on limbs 1 ... b (a+1 ... b are 0 here) ----
+  // c's limbs past limb b (all of them when x is already good to b limbs)
+  // are dropped: -c there borrows a unit from limb b unless all zero.
+  int carry = 0;
+  if (positive) {
+    carry = trunc_limbs_add(xl, cl, off, off + 1, b, 0);
+  } else {
+    for (int j = b + 1 - off > 1 ? b + 1 - off : 1; j <= lc && carry == 0; ++j) carry = cl[j] != 0 ? -1 : 0;
+    carry = trunc_limbs_sub(xl, cl, off, off + 1, b, carry);
   }
+  carry = trunc_limbs_carry(xl, off < b ? off : b, carry);
   // x + c stays in (10000^(L-1), 10000^L): nothing carries out of limb 1.
   assert(carry == 0 && xl[1] != 0);
 }
