@@ -18,8 +18,7 @@
 //     ...        free; R and the output grow into it
 //   0x600000 - s truncated stage: input list of a level (s bytes), moved to end here
 //   0x600000     truncated stage: two records of parking room for the merges
-//   0x800000 - s exact stage: input list of a level, moved to end here;
-//                conversion: R and the list together, moved to end here
+//   0x800000 - s exact stage: input list of a level, moved to end here
 //   0x800000     20 bytes of tail, never part of a list
 //
 //   Final quotient:
@@ -185,14 +184,12 @@ static int exact_stage(char* area, bool pow10, int k, ExactNum* end, double* scr
 
 // ---- Conversion: R and the k nodes become TruncNums ----
 //
-// Before: R at 0 and the nodes after it, as ExactNums.  They move together to
-// end at EXACT_LIST_END and are rewritten from 0: R first, then the nodes.
+// Before: R at 0 and the nodes after it, as ExactNums.  They are rewritten in
+// place from 0, R first, then the nodes: no TruncNum record is longer in bytes
+// than its ExactNum (four digits to two bytes against five to four, and the
+// same length word), so the output never overtakes the input.
 static void conversion(char* area, int k) {
-  const ExactNum* const R = (const ExactNum*)area;
-  const int32_t size = R[0] + 1 + exact_list_size(exact_next(R), 2 * k, TRUNC_CAP);
-  ExactNum* const in = (ExactNum*)(area + EXACT_LIST_END) - size;
-  memmove(in, R, (size_t)size * sizeof(ExactNum));
-  exact_to_trunc((TruncNum*)area, in, 2 * k + 1);
+  exact_to_trunc((TruncNum*)area, (const ExactNum*)area, 2 * k + 1);
 }
 
 // R := R^2 in place in the truncated stage.

@@ -89,7 +89,8 @@ void exact_pow10_double(ExactNum* P);
 // ---- Stage conversion ----
 
 // Rewrites count ExactNum records from in as TruncNum records (full L, not capped)
-// from out; out may lie before in (no output record is longer in bytes than its input).
+// from out; out may be in or lie before it (no output record is longer in bytes
+// than its input).
 void exact_to_trunc(TruncNum* out, const ExactNum* in, int count);
 
 // ---- Truncated-stage merge ----

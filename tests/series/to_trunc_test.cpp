@@ -67,14 +67,17 @@ TEST(ExactToTrunc, RandomListsInOneBufferAgainstGmp) {
       list.insert(list.end(), rec.data(), e);
       want.push_back(mpz_digits(z, 10000));
     }
-    // Buffer of 32-bit words: the list at its end, output from its start.
+    // Buffer of 32-bit words: the list at its end, output from its start; every
+    // other iteration in place, the list at the start too.
+    const bool in_place = iter % 2 == 1;
     std::vector<ExactNum> buf(list.size() + 16, -1);
-    ExactNum* in = buf.data() + buf.size() - list.size();
+    ExactNum* in = in_place ? buf.data() : buf.data() + buf.size() - list.size();
     std::copy(list.begin(), list.end(), in);
     exact_to_trunc((TruncNum*)buf.data(), in, count);
     const TruncNum* p = (const TruncNum*)buf.data();
     for (int r = 0; r < count; r++) {
-      ASSERT_EQ(trunc_len_get(p), (int32_t)want[r].size()) << "iteration " << iter << " record " << r;
+      ASSERT_EQ(trunc_len_get(p), (int32_t)want[r].size())
+          << "iteration " << iter << " record " << r << (in_place ? " in place" : "");
       ASSERT_EQ(trunc_limbs(p, TRUNC_CAP), want[r]) << "iteration " << iter << " record " << r;
       p += want[r].size() + 2;
     }
