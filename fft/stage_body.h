@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The split stages written once for a register of one, two or four complex
 // values.  Private to fft/: fft/stages.cpp instantiates it for C2 (the
-// portable path), fft/cfft_wide.h for C4 (avx2) and C8 (avx512); all do the
-// same operations on every value, the wide ones with their products and
-// recurrence steps fused (cx_mul, cx_advance of fft/complex4.h and
-// fft/complex8.h), so the wide results agree with the portable ones to
-// rounding and with each other bit for bit.
+// portable path), fft/cfft_wide.h for C4 (avx2) and C8 (avx512).  The wide
+// ones fuse their products and recurrence steps (cx_mul and cx_fmadd of
+// fft/complex4.h and fft/complex8.h), so their results agree with the
+// portable ones to rounding.
 //
-// With two values per register the loop step's four indices k, k+1 and the
-// mirrors q-k-1, q-k are two register groups: (x[k], x[k+1]) with the factors
-// (D, E) and (x[q-k-1], x[q-k]) with the same factors in the other order; with
-// four, two loop steps make the groups k .. k+3 and q-k-3 .. q-k.  The factor
-// recurrences themselves stay one value per register, as in the portable
-// path.  Index 0, L8-1, L8 and L8+1 use single values.
+// A loop step does the N = cx_lanes<V> consecutive indices k ... k+N-1 as one
+// register group and their mirrors q-k-N+1 ... q-k as another, with the same
+// factors in the other order.  The factor recurrence advances N values a
+// register too, each lane a sequence of step N alpha (see "Factor runs"), so
+// registers of different widths carry different factor doubles.  Index 0,
+// L8-1, L8 and L8+1 use single values.
 #pragma once
 
 #include <cmath>
@@ -141,39 +140,135 @@ static inline void shifted_bfly_mirrored(double* pk, double* pm, int d, const Sh
 
 // ---- Factor helpers ----
 
-// (cr, ci) -> the value at three times its angle: (cr - t ci, t cr - ci), t = 4 ci cr.
-// Used for small angles only (the step of the triple sequences), where it is
-// accurate to an ulp.
-static inline C2 triple_angle(C2 c) {
-  const double cr = c[0], ci = c[1];
-  const double t = 4 * ci * cr;
-  return C2{cr - t * ci, t * cr - ci};
-}
+// ---- Factor lanes ----
+//
+// A body on registers of V works on N = cx_lanes<V> consecutive indices at
+// once.  With two or four values a register their factors are held as the
+// two registers a product reads, lo = (re, re) and hi = (im, im) for each
+// value, so a run advances them lane by lane and builds no factor by
+// shuffles.  With one value a register the factor is held as its value (re,
+// im), as two registers would cost more than the two moves that split it.
 
-// omega (cr + i ci) = ((cr - ci) sqrt(1/2), (cr + ci) sqrt(1/2)).
-static inline C2 rotate_omega(C2 c) {
-  return C2{(c[0] - c[1]) * kSqrtHalf, (c[0] + c[1]) * kSqrtHalf};
-}
-// omega^3 (cr + i ci) = (-(cr + ci) sqrt(1/2), (cr - ci) sqrt(1/2)).
-static inline C2 rotate_omega3(C2 c) {
-  return C2{-(c[0] + c[1]) * kSqrtHalf, (c[0] - c[1]) * kSqrtHalf};
-}
-
-// Factor of index k from its value a, or of k, k+1 from a and b.
+// N factors, lane pair j holding the value of the group's index j.
 template <class V>
-static inline CxFactor<V> factor_of(C2 a, C2 b) {
+struct FactorLanes {
+  V lo, hi;
+};
+template <>
+struct FactorLanes<C2> {
+  C2 v;
+};
+
+// a in every lane.
+template <class V>
+static inline V lanes_of(double a) {
+  V v{};
+  for (int i = 0; i < 2 * cx_lanes<V>; ++i) v[i] = a;
+  return v;
+}
+
+// a b + c lane by lane: one rounding per lane (the fused step of
+// fft/complex4.h and fft/complex8.h); wide registers only.
+template <class V>
+static inline V lanes_madd(V a, V b, V c) {
+  return cx_fmadd(a, b, c);
+}
+
+template <class V>
+static inline FactorLanes<V> lanes_add(const FactorLanes<V>& a, const FactorLanes<V>& b) {
   if constexpr (sizeof(V) == sizeof(C2))
-    return cx_factor(a);
+    return {a.v + b.v};
   else
-    return cx_factor(cx_pack_as<V>(a, b));
+    return {a.lo + b.lo, a.hi + b.hi};
 }
 
-// The factor of two values w0, w1 (factor_of<V>(w0, w1)) made the factor of
-// w1, w0: the halves of its registers exchanged, one lane move each instead
-// of building it afresh (wide registers only).
+// The value v in every lane pair.
 template <class V>
-static inline CxFactor<V> factor_reversed(const CxFactor<V>& f) {
-  return {cx_reverse(f.lo), cx_reverse(f.hi), cx_reverse(f.nlo), cx_reverse(f.nhi)};
+static inline FactorLanes<V> lanes_splat(C2 v) {
+  if constexpr (sizeof(V) == sizeof(C2))
+    return {v};
+  else
+    return {lanes_of<V>(v[0]), lanes_of<V>(v[1])};
+}
+
+// v p for every value p of the lanes: (vr pr - (vi pi), vr pi + (vi pr)),
+// fused on wide registers.
+template <class V>
+static inline FactorLanes<V> lanes_scale(C2 v, const FactorLanes<V>& p) {
+  if constexpr (sizeof(V) == sizeof(C2)) {
+    const C2 w = p.v;
+    return {C2{v[0] * w[0] - v[1] * w[1], v[0] * w[1] + v[1] * w[0]}};
+  } else {
+    const V vr = lanes_of<V>(v[0]), vi = lanes_of<V>(v[1]);
+    return {lanes_madd(vr, p.lo, -(vi * p.hi)), lanes_madd(vr, p.hi, vi * p.lo)};
+  }
+}
+
+// The recurrence step x + i sigma y, lane by lane: (xr - sigma yi, xi + sigma
+// yr), one rounding per lane on wide registers.  sig = sigma, nsig = -sigma in
+// every lane; with one value a register sig = (-sigma, sigma), nsig unread.
+template <class V>
+static inline FactorLanes<V> lanes_advance(const FactorLanes<V>& x, const FactorLanes<V>& y, V sig, V nsig) {
+  if constexpr (sizeof(V) == sizeof(C2))
+    return {x.v + cx_swap(y.v) * sig};
+  else
+    return {lanes_madd(y.hi, nsig, x.lo), lanes_madd(y.lo, sig, x.hi)};
+}
+
+// The lane pairs in the other order (the factors of the mirrored indices).
+template <class V>
+static inline FactorLanes<V> lanes_reversed(const FactorLanes<V>& f) {
+  if constexpr (sizeof(V) == sizeof(C2))
+    return f;
+  else
+    return {cx_reverse(f.lo), cx_reverse(f.hi)};
+}
+
+// The two lowest values of four-value lanes.
+template <class V>
+static inline FactorLanes<typename CxHalf<V>::type> lanes_lower(const FactorLanes<V>& f) {
+  return {__builtin_shufflevector(f.lo, f.lo, 0, 1, 2, 3), __builtin_shufflevector(f.hi, f.hi, 0, 1, 2, 3)};
+}
+
+// The lanes of the values v[0] ... v[N-1].
+template <class V>
+static inline FactorLanes<V> lanes_from(const C2* v) {
+  if constexpr (sizeof(V) == sizeof(C2)) {
+    return {v[0]};
+  } else if constexpr (sizeof(V) == 2 * sizeof(C2)) {
+    return {__builtin_shufflevector(v[0], v[1], 0, 0, 2, 2), __builtin_shufflevector(v[0], v[1], 1, 1, 3, 3)};
+  } else {
+    using H = typename CxHalf<V>::type;
+    const FactorLanes<H> a = lanes_from<H>(v), b = lanes_from<H>(v + 2);
+    return {__builtin_shufflevector(a.lo, b.lo, 0, 1, 2, 3, 4, 5, 6, 7),
+            __builtin_shufflevector(a.hi, b.hi, 0, 1, 2, 3, 4, 5, 6, 7)};
+  }
+}
+
+// The value of lane pair j, j = 0 or 2 (2 only with four values a register).
+template <class V>
+static inline C2 lanes_value(const FactorLanes<V>& f, int j) {
+  if constexpr (sizeof(V) == sizeof(C2)) {
+    return f.v;
+  } else {
+    if constexpr (sizeof(V) == 4 * sizeof(C2)) {
+      if (j != 0) return C2{f.lo[4], f.hi[4]};
+    }
+    return C2{f.lo[0], f.hi[0]};
+  }
+}
+
+// The four vectors a product reads, nlo = (-wr, wr) and nhi = (-wi, wi) per
+// value (the wide products read lo and hi only).
+template <class V>
+static inline CxFactor<V> lanes_factor(const FactorLanes<V>& f) {
+  if constexpr (sizeof(V) == sizeof(C2)) {
+    return cx_factor(f.v);
+  } else {
+    V flip{};
+    for (int i = 0; i < 2 * cx_lanes<V>; ++i) flip[i] = i % 2 ? 1.0 : -1.0;
+    return {f.lo, f.hi, f.lo * flip, f.hi * flip};
+  }
 }
 
 // ---- Factor runs ----
@@ -185,69 +280,107 @@ static inline CxFactor<V> factor_reversed(const CxFactor<V>& f) {
 // (16 and 32), so all their restarts fall on literals; smaller blocks have one
 // run; larger ones R = 64 (4096 doubles) and 128.
 //
-// Within a run of a block of 4096 doubles or more a sequence X_k = X_K e^{i
-// (k-K) alpha} is carried as its difference from the base b = X_K: the
-// recurrence advances the difference, X_{k+2} - b = (X_k - b) + i sigma
-// X_{k+1} (sigma = 2 sin alpha), and each factor is formed as b plus it.  A
-// run turns its factors by at most 0.6 radian, so the differences are small,
-// their rounding errors are small too and do not add up over the run's 32 or
-// 64 steps the way those of the values would: the factors stay within about an
-// ulp of the exact ones.  The shorter runs of smaller blocks carry the values
-// themselves (based = false), at the cost of the plain recurrence.
-template <bool based>
-struct FactorSeq {
-  C2 b, de, dd;  // base (based only); E - b, D - b (E, D without a base)
-  C2 xd;         // D's value, b + dd
+// A run goes through its indices in groups of N = cx_lanes<V>: G_j = (X_{K+1+jN},
+// ..., X_{K+(j+1)N}).  Each lane is a sequence of step N alpha, so the exact
+// two-term identity X_{k+2N} = X_k + i sigma X_{k+N}, sigma = 2 sin(N alpha),
+// gives G_{j+1} = G_{j-1} + i sigma G_j lane by lane: E = G_{j-1} and D = G_j
+// are the two interleaved sets of values, as with one value a register.  A
+// restart sets them from X_K: X_{K+m} = X_K + X_K p_m, p_m = e^{i m alpha} - 1
+// for m = 1-N ... N, the p_m formed once per stage from p_1 = e^{i alpha} - 1
+// (step_offsets) by (1 + p_m)(1 + p_1) - 1.
+//
+// Within a run of a block of 4096 doubles or more a sequence is carried as
+// its difference from the base b = X_K: E - b and D - b advance by the same
+// identity, with the full value X = b + (D - b) as the multiplier, and each
+// factor is formed as b plus it.  A run turns its factors by at most 0.6
+// radian, so the differences are small, their rounding errors are small too
+// and do not add up over the run's steps the way those of the values would:
+// the factors stay within about an ulp of the exact ones.  The shorter runs of
+// smaller blocks carry the values themselves (based = false), at the cost of
+// the plain recurrence.
+
+// (1 + a)(1 + p1) - 1 = a + p1 + a p1: the offset of one more step.  Small
+// offsets keep their relative accuracy (no 1 is added and taken away).
+static inline C2 offset_next(C2 a, C2 p1) {
+  return a + p1 + C2{a[0] * p1[0] - a[1] * p1[1], a[0] * p1[1] + a[1] * p1[0]};
+}
+
+// The offsets e^{i alpha} - 1 and e^{3 i alpha} - 1 from c1 = cos alpha, s1 =
+// sin alpha: cos alpha - 1 = -s1^2 / (1 + c1), accurate to a few ulps of itself
+// where c1 - 1 would keep only the absolute accuracy of c1.
+static inline void step_offsets(double c1, double s1, C2* p1, C2* p3) {
+  *p1 = C2{-(s1 * s1) / (1 + c1), s1};
+  *p3 = offset_next(offset_next(*p1, *p1), *p1);
+}
+
+// The restart offsets p_m of one sequence step and its sigma, as lanes.
+template <class V>
+struct StepLanes {
+  FactorLanes<V> pe, pd;  // p_m for m = 1-N ... 0 (E) and 1 ... N (D)
+  V sig, nsig;            // 2 sin(N alpha) and its negation (as lanes_advance reads them)
 };
 
-// Run start from the values v at K (E) and dv at K + 1 (D).
-template <bool based>
-static inline FactorSeq<based> seq_start(C2 v, C2 dv) {
-  FactorSeq<based> f;
-  if constexpr (based) {
-    f.b = v;
-    f.de = C2{0, 0};
-    f.dd = dv - v;
+// From p1 = e^{i alpha} - 1.
+template <class V>
+static inline StepLanes<V> step_lanes(C2 p1) {
+  constexpr int n = cx_lanes<V>;
+  C2 p[n + 1];
+  p[0] = C2{0, 0};
+  p[1] = p1;
+  for (int m = 1; m < n; ++m) p[m + 1] = offset_next(p[m], p1);
+  C2 e[n];  // m = j + 1 - n: e^{i m alpha} - 1 = conj(p_{-m})
+  for (int j = 0; j < n; ++j) e[j] = cx_conj(p[n - 1 - j]);
+  StepLanes<V> st;
+  st.pe = lanes_from<V>(e);
+  st.pd = lanes_from<V>(p + 1);
+  if constexpr (n == 1) {
+    st.sig = C2{-2 * p[1][1], 2 * p[1][1]};
+    st.nsig = st.sig;  // unread
   } else {
-    f.de = v;
-    f.dd = dv;
+    st.sig = lanes_of<V>(2 * p[n][1]);
+    st.nsig = lanes_of<V>(-2 * p[n][1]);
   }
-  f.xd = dv;
+  return st;
+}
+
+template <class V, bool based>
+struct FactorSeq {
+  FactorLanes<V> b;     // base X_K in every lane (based only)
+  FactorLanes<V> e, d;  // E and D, less b when based
+};
+
+// Run start at K from v = X_K.
+template <class V, bool based>
+static inline FactorSeq<V, based> seq_restart(C2 v, const StepLanes<V>& st) {
+  FactorSeq<V, based> f;
+  f.e = lanes_scale(v, st.pe);
+  f.d = lanes_scale(v, st.pd);
+  if constexpr (based) {
+    f.b = lanes_splat<V>(v);
+  } else {
+    const FactorLanes<V> bv = lanes_splat<V>(v);
+    f.e = lanes_add(bv, f.e);
+    f.d = lanes_add(bv, f.d);
+  }
   return f;
 }
-// The same from v alone and the step inc = (cos alpha - 1, sin alpha): D = v + v inc.
-template <bool based>
-static inline FactorSeq<based> seq_restart(C2 v, C2 inc) {
-  const C2 t = cx_mul(v, cx_factor(inc));
-  FactorSeq<based> f;
-  if constexpr (based) {
-    f.b = v;
-    f.de = C2{0, 0};
-    f.dd = t;
-  } else {
-    f.de = v;
-    f.dd = v + t;
-  }
-  f.xd = v + t;
-  return f;
-}
-// E from k-1 to k+1 with D (at k); returns E's value.  step = (-sigma, sigma).
+// D's values.
 template <class V, bool based>
-static inline C2 seq_advance_e(FactorSeq<based>& f, C2 step) {
-  f.de = cx_advance<V>(f.de, f.xd, step);
+static inline FactorLanes<V> seq_value(const FactorSeq<V, based>& f) {
   if constexpr (based)
-    return f.b + f.de;
+    return lanes_add(f.b, f.d);
   else
-    return f.de;
+    return f.d;
 }
-// D from k to k+2 with E's value xe (at k+1).
+// Returns D's values (the factors of the current group) and moves to the next
+// group: E becomes D, D becomes E + i sigma D.
 template <class V, bool based>
-static inline void seq_advance_d(FactorSeq<based>& f, C2 xe, C2 step) {
-  f.dd = cx_advance<V>(f.dd, xe, step);
-  if constexpr (based)
-    f.xd = f.b + f.dd;
-  else
-    f.xd = f.dd;
+static inline FactorLanes<V> seq_next(FactorSeq<V, based>& f, const StepLanes<V>& st) {
+  const FactorLanes<V> x = seq_value(f);
+  const FactorLanes<V> n = lanes_advance(f.e, x, st.sig, st.nsig);
+  f.e = f.d;
+  f.d = n;
+  return x;
 }
 
 // Run length for a block whose quarter has its middle at L8 = l8 (s/16).
@@ -335,69 +468,51 @@ static inline void stage_first_factor(int s, bool shifted, double* c1, double* s
 
 template <class V, bool conj, bool based, bool upper>
 static inline void stage_plain_runs(int s, double* x, double c1, double s1) {
+  constexpr int n = cx_lanes<V>;  // indices a group
   const int d = s / 4;     // quarter length in doubles
   const int q = s / 8;     // quarter length in complex values
   const int l8 = s / 16;   // middle of the quarter
   plain_bfly_one<conj, upper>(x, d);
 
   const double unit = stage_angle_unit(s, false);
-  const double t1 = 4 * s1 * c1;
-  const double sig1 = 2 * s1;
-  const double sig3 = 2 * (t1 * c1 - s1);
-  // One step of w^k and of w^3k less 1: (cos - 1, sin) of 2e and 6e.
-  const C2 inc1 = {c1 - 1, s1}, inc3 = triple_angle(C2{c1, s1}) - C2{1, 0};
-  // cx_advance(X, Y, (-sig, sig)) = (X.r - sig Y.i, X.i + sig Y.r): the recurrence step.
-  const C2 step1 = {-sig1, sig1}, step3 = {-sig3, sig3};
+  // w^k (1) and w^3k (3): steps of 2e and 6e.
+  C2 p1, p3;
+  step_offsets(c1, s1, &p1, &p3);
+  const StepLanes<V> st1 = step_lanes<V>(p1), st3 = step_lanes<V>(p3);
   const int run = stage_run(l8);
-  // w^k (1) and w^3k (3): E at index k-1 (then k+1), D at index k.
-  const C2 w1 = {c1, s1};
-  FactorSeq<based> f1 = seq_start<based>(C2{1, 0}, w1), f3 = seq_start<based>(C2{1, 0}, triple_angle(w1));
-  int kb = 0;
+  FactorSeq<V, based> f1 = seq_restart<V, based>(C2{1, 0}, st1), f3 = seq_restart<V, based>(C2{1, 0}, st3);
+  int kb = 0, left = 0;
   for (;;) {
     const int kend = kb + run < l8 - 2 ? kb + run : l8 - 2;
     int k = kb + 1;
-    if constexpr (sizeof(V) == 4 * sizeof(C2)) {
-      // Four values a register: two steps of the recurrence give the factors
-      // of k ... k+3; the mirrors q-k-3 ... q-k take them in reverse order.
-      for (; k + 3 <= kend; k += 4) {
-        const C2 xe1 = seq_advance_e<V, based>(f1, step1), xe3 = seq_advance_e<V, based>(f3, step3);
-        const C2 xd1 = f1.xd, xd3 = f3.xd;
-        seq_advance_d<V, based>(f1, xe1, step1);
-        seq_advance_d<V, based>(f3, xe3, step3);
-        const C2 ye1 = seq_advance_e<V, based>(f1, step1), ye3 = seq_advance_e<V, based>(f3, step3);
-        const CxFactor<V> g1 = cx_factor(cx_pack4(xd1, xe1, f1.xd, ye1));
-        const CxFactor<V> g3 = cx_factor(cx_pack4(xd3, xe3, f3.xd, ye3));
-        plain_bfly_mirrored<V, conj, upper>(x + 2 * k, x + 2 * (q - k - 3), d, g1, g3, factor_reversed(g1),
-                                            factor_reversed(g3));
-        seq_advance_d<V, based>(f1, ye1, step1);
-        seq_advance_d<V, based>(f3, ye3, step3);
-      }
+    // Indices k ... k+n-1 with D's values; the mirrors q-k-n+1 ... q-k take
+    // them in reverse order.
+    for (; k + n - 1 <= kend; k += n) {
+      const FactorLanes<V> g1 = seq_next(f1, st1), g3 = seq_next(f3, st3);
+      plain_bfly_mirrored<V, conj, upper>(x + 2 * k, x + 2 * (q - k - n + 1), d, lanes_factor(g1),
+                                          lanes_factor(g3), lanes_factor(lanes_reversed(g1)),
+                                          lanes_factor(lanes_reversed(g3)));
     }
-    // Two values a step (the last two of a run of four values a register).
-    using H = typename CxHalf<V>::type;
-    for (; k < kend; k += 2) {
-      const C2 xe1 = seq_advance_e<V, based>(f1, step1), xe3 = seq_advance_e<V, based>(f3, step3);
-      if constexpr (sizeof(H) == sizeof(C2)) {
-        const CxFactor<C2> fd1 = cx_factor(f1.xd), fd3 = cx_factor(f3.xd);
-        const CxFactor<C2> fe1 = cx_factor(xe1), fe3 = cx_factor(xe3);
-        plain_bfly_mirrored<C2, conj, upper>(x + 2 * k, x + 2 * (q - k), d, fd1, fd3, fd1, fd3);
-        plain_bfly_mirrored<C2, conj, upper>(x + 2 * k + 2, x + 2 * (q - k - 1), d, fe1, fe3, fe1, fe3);
-      } else {
-        const CxFactor<H> g1 = factor_of<H>(f1.xd, xe1), g3 = factor_of<H>(f3.xd, xe3);
-        plain_bfly_mirrored<H, conj, upper>(x + 2 * k, x + 2 * (q - k - 1), d, g1, g3, factor_reversed(g1),
-                                            factor_reversed(g3));
+    left = kend + 1 - k;  // 0, or 2 with four values a register: D's lower half
+    if constexpr (n == 4) {
+      if (left > 0) {
+        using H = typename CxHalf<V>::type;
+        const FactorLanes<H> g1 = lanes_lower(seq_value(f1)), g3 = lanes_lower(seq_value(f3));
+        plain_bfly_mirrored<H, conj, upper>(x + 2 * k, x + 2 * (q - k - 1), d, lanes_factor(g1),
+                                            lanes_factor(g3), lanes_factor(lanes_reversed(g1)),
+                                            lanes_factor(lanes_reversed(g3)));
       }
-      seq_advance_d<V, based>(f1, xe1, step1);
-      seq_advance_d<V, based>(f3, xe3, step3);
     }
     if (kend == l8 - 2) break;
     kb = kend;
     C2 w1, w3;
     plain_restart(kb, l8, unit, &w1, &w3);
-    f1 = seq_restart<based>(w1, inc1);
-    f3 = seq_restart<based>(w3, inc3);
+    f1 = seq_restart<V, based>(w1, st1);
+    f3 = seq_restart<V, based>(w3, st3);
   }
-  const CxFactor<C2> fd1 = cx_factor(f1.xd), fd3 = cx_factor(f3.xd);
+  // Index L8 - 1 is the lane of D after the run's last indices.
+  const CxFactor<C2> fd1 = cx_factor(lanes_value(seq_value(f1), left));
+  const CxFactor<C2> fd3 = cx_factor(lanes_value(seq_value(f3), left));
   plain_bfly_mirrored<C2, conj, upper>(x + 2 * (l8 - 1), x + 2 * (l8 + 1), d, fd1, fd3, fd1, fd3);
   plain_bfly_omega<conj, upper>(x + 2 * l8, d);
 }
@@ -414,14 +529,21 @@ static inline void stage_plain_body(int s, double* x, double c1, double s1) {
 
 // ---- Shifted stage ----
 
+// The shifted factors of D's lanes, or of their mirrors in reverse order.
 template <class V>
-static inline ShiftedFactors<V> shifted_factors(C2 u0, C2 v0, C2 u30, C2 v30, C2 u1, C2 v1, C2 u31,
-                                                C2 v31) {
-  return {factor_of<V>(u0, u1), factor_of<V>(v0, v1), factor_of<V>(u30, u31), factor_of<V>(v30, v31)};
+static inline ShiftedFactors<V> shifted_lanes(const FactorLanes<V>& u, const FactorLanes<V>& v,
+                                              const FactorLanes<V>& u3, const FactorLanes<V>& v3) {
+  return {lanes_factor(u), lanes_factor(v), lanes_factor(u3), lanes_factor(v3)};
+}
+template <class V>
+static inline ShiftedFactors<V> shifted_lanes_reversed(const FactorLanes<V>& u, const FactorLanes<V>& v,
+                                                       const FactorLanes<V>& u3, const FactorLanes<V>& v3) {
+  return shifted_lanes(lanes_reversed(u), lanes_reversed(v), lanes_reversed(u3), lanes_reversed(v3));
 }
 
 template <class V, bool based>
 static inline void stage_shifted_runs(int s, double* x, double c1, double s1) {
+  constexpr int n = cx_lanes<V>;
   const int d = s / 4;
   const int q = s / 8;
   const int l8 = s / 16;
@@ -433,78 +555,46 @@ static inline void stage_shifted_runs(int s, double* x, double c1, double s1) {
   }
 
   const double unit = stage_angle_unit(s, true);
-  const double t1 = 4 * s1 * c1;
-  const double sig1 = 2 * s1;
-  const double sig3 = 2 * (t1 * c1 - s1);
-  const C2 inc1 = {c1 - 1, s1}, inc3 = triple_angle(C2{c1, s1}) - C2{1, 0};
-  const C2 step1 = {-sig1, sig1}, step3 = {-sig3, sig3};
+  C2 p1, p3;
+  step_offsets(c1, s1, &p1, &p3);
+  const StepLanes<V> st1 = step_lanes<V>(p1), st3 = step_lanes<V>(p3);
   const int run = stage_run(l8);
   // Sequences u^k (u), omega u^k (v), u^3k (u3), omega^3 u^3k (v3), as in the plain stage.
-  const C2 u1 = {c1, s1}, u31 = triple_angle(u1);
-  FactorSeq<based> fu = seq_start<based>(C2{1, 0}, u1);
-  FactorSeq<based> fv = seq_start<based>(C2{kSqrtHalf, kSqrtHalf}, rotate_omega(u1));
-  FactorSeq<based> fu3 = seq_start<based>(C2{1, 0}, u31);
-  FactorSeq<based> fv3 = seq_start<based>(C2{-kSqrtHalf, kSqrtHalf}, rotate_omega3(u31));
-  int kb = 0;
+  FactorSeq<V, based> fu = seq_restart<V, based>(C2{1, 0}, st1);
+  FactorSeq<V, based> fv = seq_restart<V, based>(C2{kSqrtHalf, kSqrtHalf}, st1);
+  FactorSeq<V, based> fu3 = seq_restart<V, based>(C2{1, 0}, st3);
+  FactorSeq<V, based> fv3 = seq_restart<V, based>(C2{-kSqrtHalf, kSqrtHalf}, st3);
+  int kb = 0, left = 0;
   for (;;) {
     const int kend = kb + run < l8 - 2 ? kb + run : l8 - 2;
     int k = kb + 1;
-    if constexpr (sizeof(V) == 4 * sizeof(C2)) {
-      // Four values a register, as in the plain stage.
-      for (; k + 3 <= kend; k += 4) {
-        const C2 eu = seq_advance_e<V, based>(fu, step1), ev = seq_advance_e<V, based>(fv, step1);
-        const C2 eu3 = seq_advance_e<V, based>(fu3, step3), ev3 = seq_advance_e<V, based>(fv3, step3);
-        const C2 du = fu.xd, dv = fv.xd, du3 = fu3.xd, dv3 = fv3.xd;
-        seq_advance_d<V, based>(fu, eu, step1);
-        seq_advance_d<V, based>(fv, ev, step1);
-        seq_advance_d<V, based>(fu3, eu3, step3);
-        seq_advance_d<V, based>(fv3, ev3, step3);
-        const C2 gu = seq_advance_e<V, based>(fu, step1), gv = seq_advance_e<V, based>(fv, step1);
-        const C2 gu3 = seq_advance_e<V, based>(fu3, step3), gv3 = seq_advance_e<V, based>(fv3, step3);
-        const ShiftedFactors<V> g = {cx_factor(cx_pack4(du, eu, fu.xd, gu)), cx_factor(cx_pack4(dv, ev, fv.xd, gv)),
-                                     cx_factor(cx_pack4(du3, eu3, fu3.xd, gu3)),
-                                     cx_factor(cx_pack4(dv3, ev3, fv3.xd, gv3))};
-        shifted_bfly_mirrored<V>(
-            x + 2 * k, x + 2 * (q - k - 3), d, g,
-            {factor_reversed(g.u), factor_reversed(g.v), factor_reversed(g.u3), factor_reversed(g.v3)});
-        seq_advance_d<V, based>(fu, gu, step1);
-        seq_advance_d<V, based>(fv, gv, step1);
-        seq_advance_d<V, based>(fu3, gu3, step3);
-        seq_advance_d<V, based>(fv3, gv3, step3);
-      }
+    for (; k + n - 1 <= kend; k += n) {
+      const FactorLanes<V> gu = seq_next(fu, st1), gv = seq_next(fv, st1);
+      const FactorLanes<V> gu3 = seq_next(fu3, st3), gv3 = seq_next(fv3, st3);
+      shifted_bfly_mirrored<V>(x + 2 * k, x + 2 * (q - k - n + 1), d, shifted_lanes(gu, gv, gu3, gv3),
+                               shifted_lanes_reversed(gu, gv, gu3, gv3));
     }
-    using H = typename CxHalf<V>::type;
-    for (; k < kend; k += 2) {
-      const C2 eu = seq_advance_e<V, based>(fu, step1), ev = seq_advance_e<V, based>(fv, step1);
-      const C2 eu3 = seq_advance_e<V, based>(fu3, step3), ev3 = seq_advance_e<V, based>(fv3, step3);
-      const C2 du = fu.xd, dv = fv.xd, du3 = fu3.xd, dv3 = fv3.xd;
-      if constexpr (sizeof(H) == sizeof(C2)) {
-        const ShiftedFactors<C2> fd = shifted_factors<C2>(du, dv, du3, dv3, du, dv, du3, dv3);
-        const ShiftedFactors<C2> fe = shifted_factors<C2>(eu, ev, eu3, ev3, eu, ev, eu3, ev3);
-        shifted_bfly_mirrored<C2>(x + 2 * k, x + 2 * (q - k), d, fd, fd);
-        shifted_bfly_mirrored<C2>(x + 2 * k + 2, x + 2 * (q - k - 1), d, fe, fe);
-      } else {
-        const ShiftedFactors<H> g = shifted_factors<H>(du, dv, du3, dv3, eu, ev, eu3, ev3);
-        shifted_bfly_mirrored<H>(
-            x + 2 * k, x + 2 * (q - k - 1), d, g,
-            {factor_reversed(g.u), factor_reversed(g.v), factor_reversed(g.u3), factor_reversed(g.v3)});
+    left = kend + 1 - k;
+    if constexpr (n == 4) {
+      if (left > 0) {
+        const auto gu = lanes_lower(seq_value(fu)), gv = lanes_lower(seq_value(fv));
+        const auto gu3 = lanes_lower(seq_value(fu3)), gv3 = lanes_lower(seq_value(fv3));
+        shifted_bfly_mirrored(x + 2 * k, x + 2 * (q - k - 1), d, shifted_lanes(gu, gv, gu3, gv3),
+                              shifted_lanes_reversed(gu, gv, gu3, gv3));
       }
-      seq_advance_d<V, based>(fu, eu, step1);
-      seq_advance_d<V, based>(fv, ev, step1);
-      seq_advance_d<V, based>(fu3, eu3, step3);
-      seq_advance_d<V, based>(fv3, ev3, step3);
     }
     if (kend == l8 - 2) break;
     kb = kend;
     C2 u, v, u3, v3;
     shifted_restart(kb, l8, unit, &u, &v, &u3, &v3);
-    fu = seq_restart<based>(u, inc1);
-    fv = seq_restart<based>(v, inc1);
-    fu3 = seq_restart<based>(u3, inc3);
-    fv3 = seq_restart<based>(v3, inc3);
+    fu = seq_restart<V, based>(u, st1);
+    fv = seq_restart<V, based>(v, st1);
+    fu3 = seq_restart<V, based>(u3, st3);
+    fv3 = seq_restart<V, based>(v3, st3);
   }
-  const C2 du = fu.xd, dv = fv.xd, du3 = fu3.xd, dv3 = fv3.xd;
-  const ShiftedFactors<C2> fd = shifted_factors<C2>(du, dv, du3, dv3, du, dv, du3, dv3);
+  const ShiftedFactors<C2> fd = {
+      cx_factor(lanes_value(seq_value(fu), left)), cx_factor(lanes_value(seq_value(fv), left)),
+      cx_factor(lanes_value(seq_value(fu3), left)), cx_factor(lanes_value(seq_value(fv3), left))};
   shifted_bfly_mirrored<C2>(x + 2 * (l8 - 1), x + 2 * (l8 + 1), d, fd, fd);
   // Index L8: u^L8 = e^{i pi/8}, omega u^L8 = u^3L8 = e^{3i pi/8}, omega^3 u^3L8 = e^{9i pi/8}.
   C2 z[4], y[4];

@@ -19,6 +19,9 @@
 
 void a_real_dft(int, int, double*) __asm__("a__Z8real_dftiiPd");
 void b_real_dft(int, int, double*) __asm__("b__Z8real_dftiiPd");
+// cpu_tier_force of each library (fft/cpu_tier.h): the tier is passed as its number.
+bool a_cpu_tier_force(int) __asm__("a__Z14cpu_tier_force7CpuTier");
+bool b_cpu_tier_force(int) __asm__("b__Z14cpu_tier_force7CpuTier");
 
 namespace {
 
@@ -45,6 +48,14 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+  if (argc > 2) {  // a tier number (0 portable, 1 avx2, 2 avx512): both libraries run it
+    const int tier = std::atoi(argv[2]);
+    if (!a_cpu_tier_force(tier) || !b_cpu_tier_force(tier)) {
+      std::printf("tier %d is not built or does not run here\n", tier);
+      return 1;
+    }
+    std::printf("tier %d\n", tier);
+  }
   double ta = 0, tb = 0;
   std::printf("%6s %10s %10s %8s\n", "n", "A us", "B us", "B/A");
   for (const SizeCount& sc : kMix) {

@@ -9,8 +9,7 @@
 // output from the exact values, so they differ by at most twice that (0.82
 // seen).  A twin with a wrong index, lane or sign is off by the size of the
 // values, far beyond that.  Twins without products (the bit reversals) still
-// do exactly the portable operations and must agree bit for bit, and so must
-// the two wide tiers, which do the same operations on every value.
+// do exactly the portable operations and must agree bit for bit.
 
 #include <gtest/gtest.h>
 
@@ -92,15 +91,14 @@ TEST(Paths, RealDftAgreesOnEveryPathAndWithinTheDftBound) {
   RecordProperty("worst_path_distance", std::to_string(worst));
 }
 
-TEST(Paths, WideTiersAgreeBitForBit) {
+TEST(Paths, WideTiersAgreeToRounding) {
   // The avx512 tier's complex transforms hold four values a register in
-  // their recurrence stages, the avx2 tier's two; both do the same operations
-  // on every value (the same factor recurrence, fused the same way), so their
-  // results are the same doubles.  A wrong lane, mirror or factor order shows
-  // as a difference of the size of the values.  Every size to 2^19, both
-  // directions, and the forward transform of a zero first half.  (Their pair
-  // passes walk the twiddles four and two pairs a register, which round
-  // differently: they are held to the portable ones' rounding above.)
+  // their stages and advance each lane's factor sequence four indices a step,
+  // the avx2 tier's two and two: the same factors to rounding, not the same
+  // doubles.  Each is held to the portable tier and the long-double DFT
+  // above; here to each other, every size to 2^19, both directions, and the
+  // forward transform of a zero first half.  A wrong lane, mirror or factor
+  // order shows as a difference of the size of the values.
   if constexpr (cpu_tier_built(CPU_TIER_AVX2) && cpu_tier_built(CPU_TIER_AVX512)) {
     if (!cpu_tier_runs(CPU_TIER_AVX2) || !cpu_tier_runs(CPU_TIER_AVX512))
       GTEST_SKIP() << "this machine does not run both wide tiers";
@@ -115,6 +113,7 @@ TEST(Paths, WideTiersAgreeBitForBit) {
     const uint64_t seed = 9004;
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937_64 rng(seed);
+    double worst = 0;
     for (const Pair& p : pairs) {
       for (int n = 4; n <= 1 << 19; n *= 2) {
         SCOPED_TRACE(testing::Message() << p.name << " n " << n);
@@ -122,9 +121,12 @@ TEST(Paths, WideTiersAgreeBitForBit) {
         std::vector<double> a = x, b = x;
         p.avx2(n, a.data());
         p.avx512(n, b.data());
-        ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof(double) * n), 0);
+        const double dist = path_distance(b, a);
+        worst = std::max(worst, dist);
+        ASSERT_LE(dist, 2.0);
       }
     }
+    RecordProperty("worst_wide_distance", std::to_string(worst));
   } else {
     GTEST_SKIP() << "this build lacks a wide tier";
   }
