@@ -6,7 +6,10 @@
 // but every product keeps only its leading cap limbs and the length words keep
 // the true magnitudes.  A pair is laid out from the output position p as
 //   p: U = R B_R T_L   then V = T_R B_L (temporary)   -> U += V, W = B_L B_R over V.
-// Records sit at 16-bit offsets: length words go through trunc_len_get/set.
+// Where B_R's spectrum can serve two products the order changes and W (and V)
+// wait in a parking room (see "B_R's spectrum for two products" below); the
+// records are the same.  Records sit at 16-bit offsets: length words go
+// through trunc_len_get/set.
 // For x = 10, R = 10000^(L_R - 1) and R B_R T_L is a length change (trunc_shift).
 #include <cassert>
 #include <cstring>
@@ -60,14 +63,15 @@ static TruncNum* trunc_merge_finish(TruncNum* U, const TruncNum* BL, const Trunc
 // B_R is a factor of U's first product (R B_R, or B_R T_L for x = 10) and of
 // W = B_L B_R.  Where both transform it by itself at one length N, W is formed
 // right after the first product, against B_R's spectrum, into the parking
-// record, and copied after U once U is complete:
-//   path: U's first product keeps B_R's spectrum; B_L B_R (parked); the rest of U.
+// room, and copied after U once U is complete (PAIR_BR):
+//   p: U's first product (B_R's spectrum kept)   park: W   p: U, V, U += V   then W after U.
 // Where moreover both products take one transform each and T_R B_L transforms
-// B_L by itself at N, B_L's spectrum serves T_R B_L too, with the two areas of
-// the scratch at N alone: B_R's spectrum in the work area, the first product's
-// other factor against it in the operand area; B_L's spectrum in the operand
-// area; B_R's consumed by B_L B_R; T_R B_L (parked) against B_L's.  So the
-// pair forms seven spectra of N (and R T_L's) where it formed eight.
+// B_L by itself at N, B_L's spectrum serves T_R B_L too (PAIR_BR_BL), in the
+// two areas of the scratch at N alone: B_R's spectrum in the work area and the
+// first product's other factor in the operand area; then B_L's spectrum in the
+// operand area, B_L B_R consuming B_R's; then T_R B_L (parked too) against
+// B_L's.  Either way B_R is transformed once where it was transformed twice,
+// and B_L's spectrum still serves two products where it did before.
 
 // The way a pair's products share spectra.
 static constexpr int PAIR_PLAIN = 0;   // as trunc_merge_finish: B_L's spectrum for T_R B_L and B_L B_R, if any
