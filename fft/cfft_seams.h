@@ -33,3 +33,14 @@ void cfft_leaf_stage_shifted_avx2(int s, double* a);
 void cfft_leaf_stage_plain_avx512(int s, double* a);
 void cfft_leaf_stage_plain_conj_avx512(int s, double* a);
 void cfft_leaf_stage_shifted_avx512(int s, double* a);
+
+// The recurrence stages of the wide tiers' walk (fft/stage_body.h, two or four
+// complex values a register): the same as cfft_stage_plain(s, a),
+// cfft_stage_plain_conj(s, a) resp. cfft_stage_shifted(s, a) to rounding, for
+// any s >= 32 (the walk runs them from 512 doubles up).
+void cfft_stage_plain_avx2(int s, double* a);
+void cfft_stage_plain_conj_avx2(int s, double* a);
+void cfft_stage_shifted_avx2(int s, double* a);
+void cfft_stage_plain_avx512(int s, double* a);
+void cfft_stage_plain_conj_avx512(int s, double* a);
+void cfft_stage_shifted_avx512(int s, double* a);

@@ -64,41 +64,72 @@ std::vector<long double> stage_formula(Kind kind, const std::vector<double>& x) 
   return out;
 }
 
-void apply(Kind kind, int s, double* a) {
-  if (kind == kPlain) cfft_stage_plain(s, a);
-  if (kind == kPlainConj) cfft_stage_plain_conj(s, a);
-  if (kind == kShifted) cfft_stage_shifted(s, a);
+// The recurrence stages of one tier: the portable ones (fft/stages.cpp) or a
+// wide tier's (its walk's stages, fft/cfft_seams.h).
+struct StageSet {
+  const char* tier;
+  void (*plain)(int, double*);
+  void (*plain_conj)(int, double*);
+  void (*shifted)(int, double*);
+};
+
+// Each tier the machine runs.
+std::vector<StageSet> stage_sets() {
+  std::vector<StageSet> sets = {{"portable", cfft_stage_plain, cfft_stage_plain_conj, cfft_stage_shifted}};
+  if constexpr (cpu_tier_built(CPU_TIER_AVX2)) {
+    if (cpu_tier_runs(CPU_TIER_AVX2))
+      sets.push_back({"avx2", cfft_stage_plain_avx2, cfft_stage_plain_conj_avx2, cfft_stage_shifted_avx2});
+  }
+  if constexpr (cpu_tier_built(CPU_TIER_AVX512)) {
+    if (cpu_tier_runs(CPU_TIER_AVX512))
+      sets.push_back({"avx512", cfft_stage_plain_avx512, cfft_stage_plain_conj_avx512, cfft_stage_shifted_avx512});
+  }
+  return sets;
 }
+
+void apply(const StageSet& set, Kind kind, int s, double* a) {
+  if (kind == kPlain) set.plain(s, a);
+  if (kind == kPlainConj) set.plain_conj(s, a);
+  if (kind == kShifted) set.shifted(s, a);
+}
+
+void apply(Kind kind, int s, double* a) { apply(stage_sets()[0], kind, s, a); }
 
 const char* name(Kind kind) {
   return kind == kPlain ? "plain" : kind == kPlainConj ? "plain_conj" : "shifted";
 }
 
 TEST(Stages, MatchButterflyFormulas) {
-  // s = 32 and 64 never restart; s = 2048 first restarts (index 64); 2^16 and
-  // 2^19 run many restarts, so a drifting recurrence or a wrong restart shows.
+  // s = 32 and 64 never restart; s = 2048 first restarts (index 64); 4096 is
+  // the first size whose runs carry differences from a base; 2^16 and 2^19 run
+  // many restarts, so a drifting recurrence or a wrong restart shows.  Every
+  // tier: the wide ones advance two or four values a register, each lane its
+  // own sequence, and end on a part register, so a wrong lane offset, step or
+  // mirror order shows too.
   const uint64_t seed = 2001;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937_64 rng(seed);
-  double worst = 0;
-  for (int s : {32, 64, 128, 256, 512, 1024, 2048, 4096, 1 << 13, 1 << 16, 1 << 19}) {
-    for (Kind kind : {kPlain, kPlainConj, kShifted}) {
-      SCOPED_TRACE(testing::Message() << name(kind) << " s " << s);
-      const std::vector<double> x = ref_random(s, rng);
-      const std::vector<long double> want = stage_formula(kind, x);
-      Guarded g(x);
-      apply(kind, s, g.data());
-      ASSERT_TRUE(g.guards_intact());
-      // Inputs are below 1 in magnitude, outputs below 4 sqrt 2; the factors stay
-      // within about an ulp of the exact ones.  Seen: 5.4 eps; factors restarted
-      // by angle addition and the triple-angle formula and carried as values
-      // over runs of 64 reached 14.7 eps.
-      const double err = static_cast<double>(ref_max_err(g.data(), want));
-      worst = std::max(worst, err / kEps);
-      ASSERT_LE(err, 8 * kEps);
+  for (const StageSet& set : stage_sets()) {
+    double worst = 0;
+    for (int s : {32, 64, 128, 256, 512, 1024, 2048, 4096, 1 << 13, 1 << 16, 1 << 19}) {
+      for (Kind kind : {kPlain, kPlainConj, kShifted}) {
+        SCOPED_TRACE(testing::Message() << set.tier << " " << name(kind) << " s " << s);
+        const std::vector<double> x = ref_random(s, rng);
+        const std::vector<long double> want = stage_formula(kind, x);
+        Guarded g(x);
+        apply(set, kind, s, g.data());
+        ASSERT_TRUE(g.guards_intact());
+        // Inputs are below 1 in magnitude, outputs below 4 sqrt 2; the factors
+        // stay within about an ulp of the exact ones.  Seen: 5.4 eps (portable);
+        // factors restarted by angle addition and the triple-angle formula and
+        // carried as values over runs of 64 reached 14.7 eps.
+        const double err = static_cast<double>(ref_max_err(g.data(), want));
+        worst = std::max(worst, err / kEps);
+        ASSERT_LE(err, 8 * kEps);
+      }
     }
+    RecordProperty(std::string("worst_stage_err_in_eps_") + set.tier, std::to_string(worst));
   }
-  RecordProperty("worst_stage_err_in_eps", std::to_string(worst));
 }
 
 TEST(Stages, QuarterRule) {
