@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cassert>
-#include <type_traits>
 
 #include "fft/complex2.h"
 #include "fft/params_portable.h"
@@ -94,7 +93,7 @@ __attribute__((always_inline)) static inline void bitrev_square(double* j, doubl
 
 // The register of a 2 x 2 square: V, or two values where V holds four.
 template <class V>
-using BitrevQuadReg = std::conditional_t<(cx_lanes<V> > 2), typename CxHalf<V>::type, V>;
+using BitrevQuadReg = typename CxHalf<V>::type;
 
 // ---- Small arrays: the field enumeration of fft/bitrev.cpp ----
 

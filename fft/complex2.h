@@ -198,18 +198,10 @@ static inline V cx_pack_as(C2 a, C2 b);
 template <class V>
 static inline V cx_pack4_as(C2 a, C2 b, C2 c, C2 d);
 
-// The register of half as many values as V (one value: V itself); the
-// vocabularies of more values say theirs.
+// The register of at most two values of a body of V registers: V itself
+// here and for two values; the registers of four say theirs (C4,
+// fft/complex8.h).
 template <class V>
 struct CxHalf {
   using type = V;
 };
-
-// One step of a factor recurrence, x + swap(y) s, on single values of a body
-// working on registers of V: here each product rounded before the sum; the
-// wide registers' bodies fuse it (fft/complex4.h, fft/complex8.h), so both
-// wide tiers carry the same factor doubles.
-template <class V>
-static inline C2 cx_advance(C2 x, C2 y, C2 s) {
-  return x + cx_swap(y) * s;
-}

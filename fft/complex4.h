@@ -7,8 +7,7 @@
 // (a + i b)(c + i d) = (ac - (bd), bc + (ad)) with ac and bc exact inside one
 // fused multiply-add (one vfmaddsub); a + i d, a - i d, i d - a, a - conj b and
 // a + conj b, each one fused multiply-add by +-1 (exact but for the one
-// rounding of the sum, as the sum does); the multiply-add; and the recurrence
-// step x + swap(y) s on the single values of a body of C4 registers.  They are
+// rounding of the sum, as the sum does); and the multiply-add.  They are
 // written as intrinsics, so every compiler emits the same instructions; the
 // files are built without contraction, so nothing else is fused.  Results
 // agree with one value a register to rounding.  Internal linkage, as there.
@@ -84,11 +83,4 @@ struct CxOps<C4> {
 template <>
 inline C4 cx_pack_as<C4>(C2 a, C2 b) {
   return __builtin_shufflevector(a, b, 0, 1, 2, 3);
-}
-
-// Recurrence step x + swap(y) s of a body working on C4 registers, one
-// rounding per lane.
-template <>
-inline C2 cx_advance<C4>(C2 x, C2 y, C2 s) {
-  return (C2)_mm_fmadd_pd((__m128d)cx_swap(y), (__m128d)s, (__m128d)x);
 }

@@ -91,10 +91,3 @@ struct CxHalf<C8> {
 
 // The two upper values.
 static inline C4 cx_upper(C8 v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); }
-
-// Recurrence step x + swap(y) s of a body working on C8 registers: fused, as
-// on the avx2 tier, so both wide tiers carry the same factor doubles.
-template <>
-inline C2 cx_advance<C8>(C2 x, C2 y, C2 s) {
-  return (C2)_mm_fmadd_pd((__m128d)cx_swap(y), (__m128d)s, (__m128d)x);
-}
