@@ -129,6 +129,23 @@ TEST(TruncQuotient, RandomOperandsWithinOneUnit) {
   });
 }
 
+TEST(TruncQuotient, EveryCountUpTo1100) {
+  // Every n from 16 to 1100, each with its own half count h and product
+  // lengths: random operands, and divisors of every shape.
+  on_every_tier([&] {
+    const uint64_t seed = 0x6b78505;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937_64 rng(seed);
+    std::vector<double>& scratch = dirty_scratch();
+    Seen seen;
+    for (int n = 16; n <= 1100; ++n)
+      for (Shape sh : {Shape::Random, Shape::Nines, Shape::One, Shape::ZeroRuns, Shape::SmallLead})
+        ASSERT_TRUE(quotient_ok(random_lead(rng, n, 0), n, make_limbs(rng, n, 10000, sh), n, n, scratch.data(), &seen))
+            << "n " << n << " " << shape_name(sh);
+    RecordProperty("error_units", seen.str());
+  });
+}
+
 TEST(TruncQuotient, DivisorsNextToPowersOfTenThousand) {
   on_every_tier([&] {
     // d = 1, zeros, then v at place k, and 9999s then 9999 - v at place k,

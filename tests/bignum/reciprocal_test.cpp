@@ -226,6 +226,22 @@ TEST(TruncReciprocal, RandomDivisorsWithinTheBound) {
   });
 }
 
+TEST(TruncReciprocal, EveryCountUpTo400) {
+  // Every n from 4 to 400, each with its own schedule and so its own window
+  // and correction lengths at every step: divisors of each shape.
+  on_every_tier([&] {
+    const uint64_t seed = 0x6b78409;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937_64 rng(seed);
+    std::vector<double>& scratch = dirty_scratch();
+    Range seen;
+    for (int n = 4; n <= 400; ++n)
+      for (Shape sh : {Shape::Random, Shape::Nines, Shape::One, Shape::ZeroRuns, Shape::SmallLead})
+        ASSERT_TRUE(reciprocal_ok(make_limbs(rng, n, 10000, sh), n, n, scratch.data(), &seen)) << shape_name(sh);
+    RecordProperty("error_units", seen.str());
+  });
+}
+
 TEST(TruncReciprocal, HeadsNextToOneOverC) {
   on_every_tier([&] {
     // d led by D = floor(10^16 / c) + off, |off| <= 3: 1/D is c 0 0 0 in four
