@@ -486,7 +486,9 @@ static inline void stage_plain_runs(int s, double* x, double c1, double s1) {
     const int kend = kb + run < l8 - 2 ? kb + run : l8 - 2;
     int k = kb + 1;
     // Indices k ... k+n-1 with D's values; the mirrors q-k-n+1 ... q-k take
-    // them in reverse order.
+    // them in reverse order.  Two groups a pass, so that E and D change roles
+    // without register moves.
+#pragma GCC unroll 2
     for (; k + n - 1 <= kend; k += n) {
       const FactorLanes<V> g1 = seq_next(f1, st1), g3 = seq_next(f3, st3);
       plain_bfly_mirrored<V, conj, upper>(x + 2 * k, x + 2 * (q - k - n + 1), d, lanes_factor(g1),
@@ -568,6 +570,7 @@ static inline void stage_shifted_runs(int s, double* x, double c1, double s1) {
   for (;;) {
     const int kend = kb + run < l8 - 2 ? kb + run : l8 - 2;
     int k = kb + 1;
+#pragma GCC unroll 2
     for (; k + n - 1 <= kend; k += n) {
       const FactorLanes<V> gu = seq_next(fu, st1), gv = seq_next(fv, st1);
       const FactorLanes<V> gu3 = seq_next(fu3, st3), gv3 = seq_next(fv3, st3);
