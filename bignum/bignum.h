@@ -226,6 +226,7 @@ constexpr int trunc_quotient_work(int n) { return 5 * n + 32; }
 // p[0..hi] := p * m over plain limbs (p[0] most significant); carry out of p[0] dropped.
 // 1 <= m, m * 10000 < 2^31 (the series driver keeps m at 10000 or below).
 void trunc_mul_small(int16_t* p, int m, int hi);
-// rec := rec * m keeping count limbs; the length word grows by 0, 1 or 2.
-// The two units of the length word serve as overflow places; m as for trunc_mul_small.
-void trunc_mul_small_grow(TruncNum* rec, int m, int count);
+// rec := the leading count limbs of rec * m (count >= 1), the lower places dropped; the
+// length word grows by the 0 to 3 places the product gains.  1 <= m < TRUNC_MUL_GROW_MAX.
+constexpr int64_t TRUNC_MUL_GROW_MAX = (int64_t)TRUNC_BASE * TRUNC_BASE * TRUNC_BASE;
+void trunc_mul_small_grow(TruncNum* rec, int64_t m, int count);

@@ -21,21 +21,28 @@ void trunc_mul_small(int16_t* p, int m, int hi) {
   }
 }
 
-// The two units of the length word serve as two zero overflow places ahead of
-// limb 1 (unit 0 the higher, unit 1 the lower) during the carry pass; the
-// record then moves down by as many places as came out non-zero, dropping its
-// lowest one or two limbs, and the length word is written back.
-void trunc_mul_small_grow(TruncNum* rec, int m, int count) {
-  assert(count >= 2);
-  int32_t len = trunc_len_get(rec);
-  rec[0] = rec[1] = 0;
-  trunc_mul_small(rec, m, count + 1);
-  if (rec[0] != 0) {
-    len += 2;
-    std::memmove(rec + 2, rec, sizeof(TruncNum) * count);
-  } else if (rec[1] != 0) {
-    len += 1;
-    std::memmove(rec + 2, rec + 1, sizeof(TruncNum) * count);
+// One pass by the whole factor: with carry < m after every place (induction
+// again), v = carry + m * p[k] < m * 10000 <= 10^16 < 2^64.  The carry out of
+// limb 1, below m < 10000^3, is the one, two or three places the product
+// gains; the limbs move down by that many, dropping as many lowest ones, and
+// the places take the carry's limbs.  The leading count limbs of rec * m, as
+// a product exact to its last place would give them.
+void trunc_mul_small_grow(TruncNum* rec, int64_t m, int count) {
+  assert(count >= 1 && m >= 1 && m < TRUNC_MUL_GROW_MAX);
+  const uint64_t um = (uint64_t)m;
+  TruncNum* const p = rec + 2;
+  uint64_t carry = 0;
+  for (int k = count - 1; k >= 0; --k) {
+    const uint64_t v = carry + um * (uint64_t)p[k];
+    carry = v / TRUNC_BASE;
+    p[k] = (TruncNum)(v - TRUNC_BASE * carry);
   }
-  trunc_len_set(rec, len);
+  int g = 0;
+  TruncNum out[3];
+  for (uint64_t c = carry; c != 0; c /= TRUNC_BASE) out[g++] = (TruncNum)(c % TRUNC_BASE);
+  if (g == 0) return;
+  const int kept = g < count ? g : count;
+  if (g < count) std::memmove(p + g, p, sizeof(TruncNum) * (size_t)(count - g));
+  for (int i = 0; i < kept; i++) p[i] = out[g - 1 - i];
+  trunc_len_set(rec, trunc_len_get(rec) + g);
 }

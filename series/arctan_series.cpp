@@ -96,13 +96,11 @@ static constexpr int TERMS_X10 = 0x80000;
 // two passes, 7429 and then 899: their product 6678671 exceeds a limb.
 static constexpr int LEVEL_DIVISORS[4] = {3, 35, 143, 7429};
 static constexpr int LEVEL4_SECOND_DIVISOR = 899;
-// F is put back into the final denominator in three factors, each small enough
-// for trunc_mul_small_grow (m 10000 < 2^31).
-static constexpr int F_FACTORS[3] = {19437, 1495, 3451};  // 3 11 19 31, 5 13 23, 7 17 29
-static_assert((int64_t)F_FACTORS[0] * F_FACTORS[1] * F_FACTORS[2] ==
-              (int64_t)LEVEL_DIVISORS[0] * LEVEL_DIVISORS[1] * LEVEL_DIVISORS[2] * LEVEL_DIVISORS[3] *
-                  LEVEL4_SECOND_DIVISOR);
-static_assert((int64_t)F_FACTORS[0] * TRUNC_BASE < INT32_MAX);
+// F is put back into the final denominator in one pass by the whole product,
+// 3 5 7 11 13 17 19 23 29 31 = 100280245065 < 10000^3 (trunc_mul_small_grow).
+static constexpr int64_t F_PRODUCT = (int64_t)LEVEL_DIVISORS[0] * LEVEL_DIVISORS[1] * LEVEL_DIVISORS[2] *
+                                     LEVEL_DIVISORS[3] * LEVEL4_SECOND_DIVISOR;
+static_assert(F_PRODUCT == 100280245065 && F_PRODUCT < TRUNC_MUL_GROW_MAX);
 // The 131071 result words carry 1048568 digits, 12 more than the 1048556 the
 // program writes: the truncated quotient is a few units low in its last limb,
 // and measured, only the last computed digit is ever wrong.
@@ -244,7 +242,7 @@ static TruncNum* final_quotient(char* area, bool pow10, double* scratch) {
   else
     trunc_mul(R, D, D, trunc_len_get(R), trunc_len_get(D), trunc_len_get(R) + trunc_len_get(D), scratch,
               TRUNC_CAP);
-  for (int f : F_FACTORS) trunc_mul_small_grow(D, f, TRUNC_CAP);
+  trunc_mul_small_grow(D, F_PRODUCT, TRUNC_CAP);
   // The quotient reads TRUNC_CAP limbs of D and of T.
   assert(trunc_len_get(D) >= TRUNC_CAP && trunc_len_get(T) >= TRUNC_CAP);
   TruncNum* const Q = trunc_after(D);
