@@ -18,8 +18,9 @@
 //   operation says so (all operands are read into the scratch first); partial
 //   overlap is never allowed.
 // - FFT scratch: FFT_SCRATCH_DOUBLES doubles.  For a transform of N points:
-//   [0, N) work area, [N, N+4) pad, [N+4, 2N+4) operand area, [2N+4, 2N+8) pad,
-//   from 2N+8 the accumulator of the blocked products and their block sums;
+//   [0, N) work area, [N, N+P) pad, [N+P, 2N+P) operand area, [2N+P, 2N+2P) pad
+//   (P = SPECTRUM_PAD), from 2N+2P the accumulator of the blocked products and
+//   their block sums;
 //   a caller may keep spectra above what a product uses (exact_mul_plan).
 // - Storage is reused across types (int32 records rewritten as int16 ones in
 //   place, scratch doubles as integer words): the layer is built without
@@ -55,8 +56,11 @@ constexpr int EXACT_ANY_LIMBS = 16383;
 constexpr int TRUNC_CAP = 0x3ffff;
 // Number area of one evaluation, in bytes.
 constexpr int NUMBER_AREA_BYTES = 0x800014;
-// FFT scratch of one evaluation, in doubles (0x800040 bytes).
-constexpr int FFT_SCRATCH_DOUBLES = (1 << 20) + 8;
+// Doubles a spectrum (or the work area) takes beyond its N: the zeros after an
+// area that its rounding reads as places without product terms.
+constexpr int SPECTRUM_PAD = 4;
+// FFT scratch of one evaluation, in doubles: the two areas and pads of a 2^19 product.
+constexpr int FFT_SCRATCH_DOUBLES = (1 << 20) + 2 * SPECTRUM_PAD;
 
 // ---- Limb access: [k] is limb k, 1 <= k ----
 
@@ -80,14 +84,14 @@ void trunc_len_set(TruncNum* rec, int32_t len);  // writes L as two units, low h
 // smallest power of two >= 2s + 1, and a longer factor past N/2 - 1 limbs goes
 // in blocks of N/2 - 1 against the shorter one's spectrum (on equal lengths b
 // counts as the longer).  At N the scratch holds the work area from 0, the
-// operand area (a spectrum a product may leave) from N + 4 and the blocked
-// product's accumulator from 2N + 8.
+// operand area (a spectrum a product may leave) from N + SPECTRUM_PAD and the
+// blocked product's accumulator from 2 (N + SPECTRUM_PAD).
 struct ExactPlan {
   int N;        // transform length; 0 for the columns
   int blocks;   // blocks of the longer factor: 1 for one transform of each, 0 for the columns
   int kept_N;   // N where b is transformed by itself, its spectrum then reusable; else 0
   int doubles;  // the scratch's doubles the product uses, from its start
-  int operand;  // where the operand area starts: N + 4
+  int operand;  // where the operand area starts: N + SPECTRUM_PAD
 };
 ExactPlan exact_mul_plan(int la, int lb);
 
@@ -123,10 +127,10 @@ void exact_mul_by_kept(const ExactNum* a, const ExactNum* b, ExactNum* dst, doub
 int exact_block_count(int la, int N);
 // spectra := the spectra at length N of a's exact_block_count(a's limbs, N) blocks,
 // counted from a's tail (one block: all of a), placed and transformed as the
-// products transform them; block j at spectra + j (N + 4), its last 4 doubles zero.
+// products transform them; block j at spectra + j (N + SPECTRUM_PAD), its pad zero.
 void exact_spectra(const ExactNum* a, double* spectra, int N);
 // dst := a * b from b's spectrum at N = exact_mul_plan(la, lb).kept_N, b
-// of lb limbs.  The spectrum is the operand area (scratch + N + 4) or lies apart from the
+// of lb limbs.  The spectrum is the operand area (scratch + operand) or lies apart from the
 // first exact_mul_plan(la, lb).doubles doubles of the scratch; it is left as
 // it is.  dst has room for la + lb + 1 words; dst may be a.
 void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spectrum, ExactNum* dst, double* scratch,
@@ -141,7 +145,7 @@ void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, Exact
 // dst := leading count places of (first a limbs of src)^2, exactly (every place
 // after them carried); length word 2 * src's (minus one if the top place is
 // zero, the record then moved up one place).  dst may be src.  Uses the scratch's
-// first N + 4 + a doubles (N the transform length of 2a + 1).
+// first N + SPECTRUM_PAD + a doubles (N the transform length of 2a + 1).
 // Limit: a <= EXACT_ANY_LIMBS, as for exact_mul.
 void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* scratch);
 
@@ -156,7 +160,7 @@ struct TruncPlan {
   int N;           // transform length
   int blocks;      // blocks of the longer factor: 1 for one transform of each
   int kept_N;      // N where b is transformed by itself, its spectrum then reusable; else 0
-  int operand;     // where the operand area starts: N + 4
+  int operand;     // where the operand area starts: N + SPECTRUM_PAD
 };
 TruncPlan trunc_mul_plan(int la, int lb, int lc, int cap);
 
@@ -187,12 +191,12 @@ void trunc_mul_by_kept(const TruncNum* a, const TruncNum* b, TruncNum* dst, int 
 //
 // Spectra a caller places itself (counts as trunc_mul's, capped by trunc_mul_plan):
 // s := the spectrum at length N of a's first la limbs (la <= N/2 - 1), transformed
-// as the products transform a factor by itself; s[N .. N+3] := 0.  N + 4 doubles.
+// as the products transform a factor by itself; its pad s[N ..] := 0.  N + SPECTRUM_PAD doubles.
 void trunc_spectrum(const TruncNum* a, int la, double* s, int N);
 // dst := trunc_mul(a, b, dst, la, lb, lc, scratch, cap) from s, b's spectrum at
 // N = trunc_mul_plan(la, lb, lc, cap).kept_N (b's length word len_b; its limbs are not
-// read).  a in one transform uses the scratch's first N + 4 doubles only, in blocks
-// also the accumulator from 2N + 8; s is the operand area or apart from those, left
+// read).  a in one transform uses the scratch's first N + SPECTRUM_PAD doubles only, in
+// blocks also the accumulator from 2 (N + SPECTRUM_PAD); s is the operand area or apart from those, left
 // as it is.  dst may be a.
 void trunc_mul_by_spectrum(const TruncNum* a, int32_t len_b, const double* s, TruncNum* dst, int la, int lb,
                            int lc, double* scratch, int cap, int N);
@@ -205,7 +209,7 @@ void trunc_mul_spectra(double* sa, int32_t len_a, const double* sb, int32_t len_
 
 // dst := leading count limbs of (first a limbs of src)^2, exactly (every place
 // after them carried); L = 2 L_src, minus one when src's leading limb < 100.
-// dst may be src.  Uses the scratch's first N + 4 + a / 2 doubles.  Limit: any
+// dst may be src.  Uses the scratch's first N + SPECTRUM_PAD + a / 2 doubles.  Limit: any
 // limbs up to a = TRUNC_CAP, as for trunc_mul.
 void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, double* scratch);
 

@@ -46,7 +46,7 @@ void exact_school_trim(ExactNum* dst, int n);
 // dst := a * b with one transform of each factor, la >= lb.
 void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch);
 // dst := a * b from the spectrum of b (lb limbs) at length N, in the operand
-// area or apart from the scratch's first 2N + 8 doubles (left as it is): a in
+// area or apart from the scratch's first 2 (N + SPECTRUM_PAD) doubles (left as it is): a in
 // one transform (la <= N/2 - 1, lb <= N/2 - 1).  dst may be a.
 void exact_mul_fft_against(const ExactNum* a, int lb, const double* spectrum, ExactNum* dst, double* scratch,
                            int N);
@@ -77,7 +77,7 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
 
 // dst := leading lc limbs of A * B from the spectrum of B's lb used limbs at
 // length N (len_b B's length word), in the operand area or apart from the
-// scratch's first 2N + 8 doubles (left as it is): A's la limbs in one transform
+// scratch's first 2 (N + SPECTRUM_PAD) doubles (left as it is): A's la limbs in one transform
 // (la, lb <= N/2 - 1), guard places as trunc_mul_fft; lc <= la + lb.  dst may be a.
 void trunc_mul_fft_against(const TruncNum* a, int32_t len_b, const double* spectrum, TruncNum* dst, int la,
                            int lb, int lc, double* scratch, int N);

@@ -51,12 +51,12 @@ ExactPlan exact_mul_plan(int la, int lb) {
   if (la + lb < SCHOOL_MAX) return p;
   const int s = la < lb ? la : lb, l = la < lb ? lb : la;
   p.N = transform_length(2 * s + 1);
-  p.operand = p.N + 4;
+  p.operand = p.N + SPECTRUM_PAD;
   p.blocks = exact_block_count(l, p.N);
   // In blocks b must be the shorter factor to be transformed by itself.
   p.kept_N = p.blocks > 1 && lb == l ? 0 : p.N;
   // Work area, operand area and their pads; blocks then add the accumulator
   // (la + lb + 1 words) and the block sums (s words), 32-bit each.
-  p.doubles = 2 * p.N + 8 + (p.blocks > 1 ? (la + lb + 1 + s + 1) / 2 : 0);
+  p.doubles = 2 * (p.N + SPECTRUM_PAD) + (p.blocks > 1 ? (la + lb + 1 + s + 1) / 2 : 0);
   return p;
 }

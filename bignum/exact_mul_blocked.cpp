@@ -22,7 +22,7 @@ void exact_mul_fft_blocked(const ExactNum* a, const ExactNum* b, ExactNum* dst, 
   const int la = a[0], lb = b[0];
   if (lb > la) fatal_exit("error04\n");
   assert(lb >= 1 && N >= 2 * lb + 1 && (N & (N - 1)) == 0);
-  double* op = scratch + N + 4;
+  double* op = scratch + N + SPECTRUM_PAD;
   transform_place32_upper(op, N, b + 1, lb);
   real_dft_upper(N, op);
   exact_mul_blocks_against(a, la, nullptr, lb, op, dst, scratch, N);
@@ -37,16 +37,16 @@ void exact_mul_blocks_against(const ExactNum* a, int la, const double* kept, int
   const int n = la + lb;
   assert((a == nullptr) != (kept == nullptr) && (a == nullptr || a[0] == la));
   assert(lb >= 1 && la >= 1 && lb <= N / 2 - 1 && (N & (N - 1)) == 0);
-  assert((2 * N + 8) * sizeof(double) + (n + 1 + lb) * sizeof(int32_t) <=
+  assert((2 * (N + SPECTRUM_PAD)) * sizeof(double) + (n + 1 + lb) * sizeof(int32_t) <=
          FFT_SCRATCH_DOUBLES * sizeof(double));
-  int32_t* acc = reinterpret_cast<int32_t*>(scratch + 2 * N + 8);
+  int32_t* acc = reinterpret_cast<int32_t*>(scratch + 2 * (N + SPECTRUM_PAD));
   const auto form = [a, &kept, spectrum, N](double* work, int rem, int blk) {
     if (kept == nullptr) {
       transform_place32_upper(work, N, a + 1 + rem, blk);
       real_conv_mul_spectrum_upper(N, work, spectrum);
     } else {
       std::memcpy(work, kept, sizeof(double) * N);
-      kept += N + 4;
+      kept += N + SPECTRUM_PAD;
       transform_mul_pointwise(work, spectrum, N);
       real_dft(N, -1, work);
     }

@@ -13,12 +13,12 @@ void exact_mul_fft(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* 
   const int la = a[0], lb = b[0];
   assert(la >= lb && lb >= 1);
   const int N = transform_length(2 * la + 1);
-  assert(2 * N + 8 <= FFT_SCRATCH_DOUBLES);
+  assert(2 * (N + SPECTRUM_PAD) <= FFT_SCRATCH_DOUBLES);
   double* work = scratch;
-  double* op = scratch + N + 4;
+  double* op = scratch + N + SPECTRUM_PAD;
 
   transform_place32_upper(work, N, a + 1, la);
-  work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
+  transform_clear_pad(work, N);
   transform_place32_upper(op, N, b + 1, lb);
   real_conv_mul_upper(N, work, op);
   exact_mul_fft_round(work, la + lb, dst, N);
@@ -28,11 +28,11 @@ void exact_mul_fft_against(const ExactNum* a, int lb, const double* spectrum, Ex
                            int N) {
   const int la = a[0];
   assert(la >= 1 && lb >= 1 && la <= N / 2 - 1 && lb <= N / 2 - 1);
-  assert(2 * N + 8 <= FFT_SCRATCH_DOUBLES);
+  assert(2 * (N + SPECTRUM_PAD) <= FFT_SCRATCH_DOUBLES);
   double* work = scratch;
 
   transform_place32_upper(work, N, a + 1, la);
-  work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
+  transform_clear_pad(work, N);
   real_conv_mul_spectrum_upper(N, work, spectrum);
   exact_mul_fft_round(work, la + lb, dst, N);
 }

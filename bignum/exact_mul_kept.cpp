@@ -26,11 +26,11 @@ void exact_spectra(const ExactNum* a, double* spectra, int N) {
   const int m = N / 2 - 1;
   int rem = a[0];
   assert(rem >= 1);
-  for (double* s = spectra; rem > 0; s += N + 4) {
+  for (double* s = spectra; rem > 0; s += N + SPECTRUM_PAD) {
     const int blk = rem < m ? rem : m;
     rem -= blk;
     transform_place32_upper(s, N, a + 1 + rem, blk);
-    s[N] = s[N + 1] = s[N + 2] = s[N + 3] = 0;
+    transform_clear_pad(s, N);
     real_dft_upper(N, s);
   }
 }
@@ -48,7 +48,7 @@ void exact_mul_keep(const ExactNum* a, const ExactNum* b, ExactNum* dst, double*
 void exact_mul_by_kept(const ExactNum* a, const ExactNum* b, ExactNum* dst, double* scratch, int N) {
   assert(same_or_separate(dst, sizeof(ExactNum) * (a[0] + b[0] + 1), b, sizeof(ExactNum) * (b[0] + 1)) &&
          dst != b);
-  exact_mul_by_spectrum(a, b[0], scratch + N + 4, dst, scratch, N);
+  exact_mul_by_spectrum(a, b[0], scratch + N + SPECTRUM_PAD, dst, scratch, N);
 }
 
 void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spectrum, ExactNum* dst, double* scratch,
@@ -56,8 +56,8 @@ void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spectrum, Ex
   const int la = a[0];
   assert(exact_mul_plan(la, lb).kept_N == N);
   assert(same_or_separate(dst, sizeof(ExactNum) * (la + lb + 1), a, sizeof(ExactNum) * (la + 1)));
-  assert(spectrum == scratch + N + 4 || spectrum >= scratch + exact_mul_plan(la, lb).doubles ||
-         spectrum + N + 4 <= scratch);
+  assert(spectrum == scratch + N + SPECTRUM_PAD || spectrum >= scratch + exact_mul_plan(la, lb).doubles ||
+         spectrum + N + SPECTRUM_PAD <= scratch);
   if (la > N / 2 - 1)
     exact_mul_blocks_against(a, la, nullptr, lb, spectrum, dst, scratch, N);
   else
@@ -67,9 +67,10 @@ void exact_mul_by_spectrum(const ExactNum* a, int lb, const double* spectrum, Ex
 void exact_mul_spectra(const double* sa, int la, const double* sb, int lb, ExactNum* dst, double* scratch,
                        int N) {
   assert(exact_mul_plan(la, lb).kept_N == N);
-  assert(sb == scratch + N + 4 || sb >= scratch + exact_mul_plan(la, lb).doubles || sb + N + 4 <= scratch);
+  assert(sb == scratch + N + SPECTRUM_PAD || sb >= scratch + exact_mul_plan(la, lb).doubles ||
+         sb + N + SPECTRUM_PAD <= scratch);
   assert(sa >= scratch + exact_mul_plan(la, lb).doubles ||
-         sa + exact_block_count(la, N) * (N + 4) <= scratch);
+         sa + exact_block_count(la, N) * (N + SPECTRUM_PAD) <= scratch);
   if (la > N / 2 - 1) {
     exact_mul_blocks_against(nullptr, la, sa, lb, sb, dst, scratch, N);
   } else {

@@ -21,11 +21,11 @@ void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* 
   assert(a >= 1 && a <= len && count >= 1 && count <= 2 * a);
   assert(same_or_separate(dst, sizeof(ExactNum) * (count + 1), src, sizeof(ExactNum) * (len + 1)));
   const int N = transform_length(2 * a + 1);
-  assert(N + 4 + (2 * a + 1) / 2 <= FFT_SCRATCH_DOUBLES);
+  assert(N + SPECTRUM_PAD + (2 * a + 1) / 2 <= FFT_SCRATCH_DOUBLES);
   double* work = scratch;
 
   transform_place32_upper(work, N, src + 1, a);
-  work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
+  transform_clear_pad(work, N);
   real_conv_square_upper(N, work);
 
   const double* w = transform_places(work, N, 2 * a);
@@ -34,7 +34,7 @@ void exact_square(const ExactNum* src, ExactNum* dst, int a, int count, double* 
   // From place 2a + 1, index N - 1, which receives no product term: a value
   // there away from 0 shows a faulty transform to the check.
   if (count + 2 <= 2 * a + 1) {
-    int32_t* dropped = reinterpret_cast<int32_t*>(work + N + 4) - (count + 2);  // [p] for place p
+    int32_t* dropped = reinterpret_cast<int32_t*>(work + N + SPECTRUM_PAD) - (count + 2);  // [p] for place p
     carry = exact_round_run(w, scale, 0, dropped, 2 * a + 1, count + 2);
   }
   double worst = 0;

@@ -3,12 +3,12 @@
 //
 // FFT scratch during a product of transform length N, in doubles:
 //
-//   0          N-k       N     N+4          2N+4-j      2N+4   2N+8
+//   0          N-k       N     N+P          2N+P-j      2N+P   2N+2P
 //   | zeros    | factor  | pad | zeros      | factor    | pad  | accumulator
 //   |<------ work area ->|     |<------ operand area -->|      | (blocked only)
 //
-// A factor of k limbs is right-aligned, limb 1 at N-k and limb k at N-1.  The
-// first half of each area, [0, N/2) and [N+4, 3N/2+4), is never written
+// P = SPECTRUM_PAD.  A factor of k limbs is right-aligned, limb 1 at N-k and limb k at N-1.  The
+// first half of each area, [0, N/2) and [N+P, 3N/2+P), is never written
 // before a transform: the transforms take it as zero (see below).  The
 // cyclic convolution of two right-aligned factors of k and j limbs, k + j < N,
 // puts product place p (place 1 = the carry out, place k + j = least significant)
@@ -86,6 +86,10 @@ int transform_length(int m);
 // [p] of the result is place p, 1 <= p <= n (+4 guard places, which may reach
 // into the zero pad).
 static inline const double* transform_places(const double* work, int N, int n) { return work + (N - n - 2); }
+// area[N .. N + SPECTRUM_PAD - 1] := 0, the pad after an area of N doubles.
+static inline void transform_clear_pad(double* area, int N) {
+  for (int i = 0; i < SPECTRUM_PAD; ++i) area[N + i] = 0;
+}
 
 // A factor for the _upper transforms of fft/, which take area[0 .. N/2) as
 // zero (k <= N/2): area[N/2 .. N-k) := 0, area[N-k .. N) := limbs[0 .. k) as

@@ -28,7 +28,7 @@ TruncPlan trunc_mul_plan(int la, int lb, int lc, int cap) {
   const int m = N / 2 - 1;
   const int blocks = l <= m ? 1 : (l + m - 1) / m;
   // In blocks b must be the shorter factor to be transformed by itself.
-  return {la, lb, lc, N, blocks, blocks > 1 && lb == l ? 0 : N, N + 4};
+  return {la, lb, lc, N, blocks, blocks > 1 && lb == l ? 0 : N, N + SPECTRUM_PAD};
 }
 
 void trunc_mul(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, int lb, int lc, double* scratch,
@@ -87,14 +87,14 @@ void trunc_mul_fft(const TruncNum* a, const TruncNum* b, TruncNum* dst, int la, 
          same_or_separate(dst, sizeof(TruncNum) * (lc + 2), b, sizeof(TruncNum) * (lb + 2)));
   const int32_t len = trunc_len_get(a) + trunc_len_get(b);
   const int N = transform_length(2 * la + 1);
-  assert(2 * N + 8 <= FFT_SCRATCH_DOUBLES);
+  assert(2 * (N + SPECTRUM_PAD) <= FFT_SCRATCH_DOUBLES);
   double* work = scratch;
-  double* op = scratch + N + 4;
+  double* op = scratch + N + SPECTRUM_PAD;
 
   transform_place16_upper(work, N, trunc_limbs_at(a) + 1, la);
-  work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
+  transform_clear_pad(work, N);
   transform_place16_upper(op, N, trunc_limbs_at(b) + 1, lb);
-  op[N] = op[N + 1] = op[N + 2] = op[N + 3] = 0;
+  transform_clear_pad(op, N);
   real_conv_mul_upper(N, work, op);
   trunc_mul_fft_round(work, len, dst, la, lb, lc, N);
 }
@@ -103,12 +103,12 @@ void trunc_mul_fft_against(const TruncNum* a, int32_t len_b, const double* spect
                            int lb, int lc, double* scratch, int N) {
   assert(la >= 1 && lb >= 1 && lc >= 1 && lc <= la + lb && la <= N / 2 - 1 && lb <= N / 2 - 1);
   assert(same_or_separate(dst, sizeof(TruncNum) * (lc + 2), a, sizeof(TruncNum) * (la + 2)));
-  assert(2 * N + 8 <= FFT_SCRATCH_DOUBLES);
+  assert(2 * (N + SPECTRUM_PAD) <= FFT_SCRATCH_DOUBLES);
   const int32_t len = trunc_len_get(a) + len_b;
   double* work = scratch;
 
   transform_place16_upper(work, N, trunc_limbs_at(a) + 1, la);
-  work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
+  transform_clear_pad(work, N);
   real_conv_mul_spectrum_upper(N, work, spectrum);
   trunc_mul_fft_round(work, len, dst, la, lb, lc, N);
 }

@@ -3,7 +3,7 @@
 // the first la limbs of a are cut into blocks of N/2 - 1 limbs, tail first.
 //
 // All la + lb places are formed with a full carry in a 16-bit accumulator
-// (from double 2N + 8 of the scratch, place k in word k) by the block loop
+// (from double 2 (N + SPECTRUM_PAD) of the scratch, place k in word k) by the block loop
 // the exact blocked product runs too (bignum/block_loop.h), then the leading
 // lc limbs are copied out: a truncation of the exact product of the used limbs.
 //
@@ -24,7 +24,7 @@ void trunc_mul_fft_blocked(const TruncNum* a, const TruncNum* b, TruncNum* dst, 
                            double* scratch, int N) {
   if (la < lb) fatal_exit("error03\n");
   assert(lb >= 1 && lc >= 1 && lc <= la + lb && N >= 2 * lb + 1 && (N & (N - 1)) == 0);
-  double* op = scratch + N + 4;
+  double* op = scratch + N + SPECTRUM_PAD;
   transform_place16_upper(op, N, trunc_limbs_at(b) + 1, lb);
   real_dft_upper(N, op);
   trunc_mul_blocks_against(a, trunc_len_get(b), op, dst, la, lb, lc, scratch, N);
@@ -38,10 +38,10 @@ void trunc_mul_blocks_against(const TruncNum* a, int32_t len_b, const double* sp
                               int lb, int lc, double* scratch, int N) {
   const int n = la + lb;
   assert(lb >= 1 && la >= 1 && lb <= N / 2 - 1 && lc >= 1 && lc <= n && (N & (N - 1)) == 0);
-  assert((2 * N + 8) * sizeof(double) + (n + 1 + lb) * sizeof(int16_t) <=
+  assert((2 * (N + SPECTRUM_PAD)) * sizeof(double) + (n + 1 + lb) * sizeof(int16_t) <=
          FFT_SCRATCH_DOUBLES * sizeof(double));
   const int32_t len = trunc_len_get(a) + len_b;
-  int16_t* acc = reinterpret_cast<int16_t*>(scratch + 2 * N + 8);
+  int16_t* acc = reinterpret_cast<int16_t*>(scratch + 2 * (N + SPECTRUM_PAD));
   const auto form = [a, spectrum, N](double* work, int rem, int blk) {
     transform_place16_upper(work, N, trunc_limbs_at(a) + 1 + rem, blk);
     real_conv_mul_spectrum_upper(N, work, spectrum);

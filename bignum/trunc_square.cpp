@@ -20,11 +20,11 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
   const int32_t len = trunc_len_get(src);
   const int d = trunc_limbs_at(src)[1] < 100 ? 1 : 0;
   const int N = transform_length(2 * a + 1);
-  assert(N + 4 + (2 * a + 5) / 4 <= FFT_SCRATCH_DOUBLES);
+  assert(N + SPECTRUM_PAD + (2 * a + 5) / 4 <= FFT_SCRATCH_DOUBLES);
   double* work = scratch;
 
   transform_place16_upper(work, N, trunc_limbs_at(src) + 1, a);
-  work[N] = work[N + 1] = work[N + 2] = work[N + 3] = 0;
+  transform_clear_pad(work, N);
   real_conv_square_upper(N, work);
 
   // Limb j of dst at w[j] and out[j].  With count = 2a and d = 1 limb count
@@ -35,7 +35,7 @@ void trunc_square_fft(const TruncNum* src, TruncNum* dst, int a, int count, doub
   const double scale = 2.0 / N;
   // From place 2a + 1, index N - 1, which receives no product term: a value
   // there away from 0 shows a faulty transform to the check.
-  int16_t* dropped = reinterpret_cast<int16_t*>(work + N + 4) - (stored + 1);  // [j] for limb j
+  int16_t* dropped = reinterpret_cast<int16_t*>(work + N + SPECTRUM_PAD) - (stored + 1);  // [j] for limb j
   const int64_t carry = trunc_round_run(w, scale, 0, dropped, 2 * a + 1 - d, stored + 1);
   // With d = 1 the place before limb 1 is the square's zero top place.
   [[maybe_unused]] const int64_t top = trunc_round_run(w, scale, carry, out, stored, 1);

@@ -35,7 +35,7 @@
 
 // The doubles R's spectra at length N take at the top of the scratch.
 static inline int exact_power_doubles(const ExactNum* R, int N) {
-  return exact_block_count(R[0], N) * (N + 4);
+  return exact_block_count(R[0], N) * (N + SPECTRUM_PAD);
 }
 
 // *held := 0 when a product of la and lb limbs would reach R's kept spectra.
@@ -63,7 +63,7 @@ static void exact_mul_by_power(const ExactNum* R, const ExactNum* X, ExactNum* d
   const int N = exact_power_length(R, X);
   const int size = N != 0 ? exact_power_doubles(R, N) : 0;
   assert(xs == nullptr || (exact_mul_plan(R[0], X[0]).kept_N == N && N != 0 &&
-                           xs + N + 4 <= scratch + FFT_SCRATCH_DOUBLES - size &&
+                           xs + N + SPECTRUM_PAD <= scratch + FFT_SCRATCH_DOUBLES - size &&
                            xs >= scratch + exact_mul_plan(R[0], X[0]).doubles));
   if (N != 0 && exact_mul_plan(X[0], R[0]).doubles <= FFT_SCRATCH_DOUBLES - size) {
     double* const spectra = scratch + FFT_SCRATCH_DOUBLES - size;
@@ -136,7 +136,7 @@ static double* exact_br_spectrum(const ExactNum* R, const ExactNum* TL, const Ex
                                  const ExactNum* TR, const ExactNum* BR, double* scratch) {
   const int N = exact_mul_plan(R[0], BR[0]).kept_N;
   if (N == 0 || exact_power_length(R, BR) != N || exact_mul_plan(BL[0], BR[0]).kept_N != N) return nullptr;
-  const int below = FFT_SCRATCH_DOUBLES - exact_power_doubles(R, N) - (N + 4);
+  const int below = FFT_SCRATCH_DOUBLES - exact_power_doubles(R, N) - (N + SPECTRUM_PAD);
   // R B_R has R[0] + BR[0] limbs or one fewer.
   const int rb = R[0] + BR[0];
   if (exact_mul_plan(R[0], BR[0]).doubles > below || exact_mul_plan(rb, TL[0]).doubles > below ||

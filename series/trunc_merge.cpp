@@ -109,7 +109,7 @@ static TruncNum* trunc_merge_shared_br(TruncNum* p, const TruncNum* F, const Tru
   assert(trunc_room_before(p, F, BR, cap, TL != nullptr ? TL : F));
   if (way == PAIR_BR_BL) {
     double* const work = scratch;
-    double* const op = scratch + N + 4;
+    double* const op = scratch + N + SPECTRUM_PAD;
     const TruncPlan p1 = trunc_mul_plan(LF, LBR, LF + LBR, cap);
     trunc_spectrum(BR, p1.lb, work, N);
     trunc_mul_by_spectrum(F, LBR, work, p, LF, LBR, LF + LBR, op, cap, N);

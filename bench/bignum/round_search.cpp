@@ -40,7 +40,7 @@ double distance(const Shape& sh, const std::vector<int32_t>& a, const std::vecto
                 std::vector<double>& scratch) {
   const int N = transform_length(2 * sh.s + 1);
   double* work = scratch.data();
-  double* op = work + N + 4;
+  double* op = work + N + SPECTRUM_PAD;
   transform_place32_upper(work, N, a.data(), sh.s);
   if (sh.square) {
     real_conv_square_upper(N, work);

@@ -304,10 +304,10 @@ TEST(ExactMul, DestinationMayBeEitherFactor) {
 }
 
 TEST(ExactMul, ScratchFootprintShowsPathAndLength) {
-  // school: columns 0 .. n only.  One transform of length N: doubles 0 .. 2N+3,
-  // nothing from 2N+4 on.  Blocks at length N: also the n + 1 accumulator words
-  // from double 2N+8 and the lb words after them, but not the pad 2N+4 .. 2N+7
-  // and nothing after the words.
+  // school: columns 0 .. n only.  One transform of length N: doubles 0 .. 2N+P-1
+  // (P = SPECTRUM_PAD), nothing from 2N+P on.  Blocks at length N: also the n + 1
+  // accumulator words from double 2N+2P and the lb words after them, but not the
+  // pad 2N+P .. 2N+2P-1 and nothing after the words.
   enum Path { School, One, Blocked };
   struct Expect {
     int la, lb;
@@ -331,6 +331,7 @@ TEST(ExactMul, ScratchFootprintShowsPathAndLength) {
     exact_mul(a.data(), b.data(), dst.data(), scratch.data());
     ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
     const size_t n = e.la + e.lb, total = scratch.size() * sizeof(double);
+    const size_t ops = 2 * (size_t)e.N + SPECTRUM_PAD;  // the operand area's end
     switch (e.path) {
       case School:
         // On the best tier (above); then on each tier: the portable columns
@@ -352,13 +353,13 @@ TEST(ExactMul, ScratchFootprintShowsPathAndLength) {
         run_tier(cpu_tier_best());
         break;
       case One:
-        EXPECT_FALSE(scratch_untouched(scratch, 8 * (2 * e.N + 3), 8 * (2 * e.N + 4)));
-        EXPECT_TRUE(scratch_untouched(scratch, 8 * (2 * e.N + 4), total));
+        EXPECT_FALSE(scratch_untouched(scratch, 8 * (ops - 1), 8 * ops));
+        EXPECT_TRUE(scratch_untouched(scratch, 8 * ops, total));
         break;
       case Blocked: {
-        const size_t acc = 8 * (2 * e.N + 8);
-        EXPECT_FALSE(scratch_untouched(scratch, 8 * (2 * e.N + 3), 8 * (2 * e.N + 4)));
-        EXPECT_TRUE(scratch_untouched(scratch, 8 * (2 * e.N + 4), acc));
+        const size_t acc = 8 * (2 * (e.N + SPECTRUM_PAD));
+        EXPECT_FALSE(scratch_untouched(scratch, 8 * (ops - 1), 8 * ops));
+        EXPECT_TRUE(scratch_untouched(scratch, 8 * ops, acc));
         // The shorter factor's lb words of block sums follow the accumulator.
         const size_t sum = acc + 4 * (n + 1), lb = e.la < e.lb ? e.la : e.lb;
         EXPECT_FALSE(scratch_untouched(scratch, acc + 4 * n, acc + 4 * (n + 1)));
@@ -542,15 +543,17 @@ TEST(ExactMulKept, AtTheEdgeOfTheStatedLimits) {
 TEST(ExactMulSpectrum, ScratchDoublesBoundWhatEachPathUses) {
   // From exact_mul_plan(la, lb).doubles on, exact_mul, exact_mul_keep and
   // exact_mul_by_kept leave the scratch alone, on each side of every dispatch
-  // boundary; the bound is the table's (columns n + 1; one transform 2N + 8;
-  // blocks 2N + 8 and the accumulator and block sums, n + 1 + s 32-bit words).
+  // boundary; the bound is the table's (columns n + 1; one transform A(N);
+  // blocks A(N) and the accumulator and block sums, n + 1 + s 32-bit words).
+  // A(N): the work and operand areas with their pads at length N.
+  const auto A = [](int N) { return 2 * (N + SPECTRUM_PAD); };
   const struct {
     int la, lb, doubles;
   } table[] = {
-      {150, 49, 200},          {49, 150, 200},           {100, 100, 520},         {140, 60, 264 + 131},
-      {60, 140, 264 + 131},    {127, 75, 520},           {128, 75, 520 + 140},    {75, 128, 520 + 140},
-      {1000, 10, 72 + 511},    {511, 300, 2056},         {512, 300, 2056 + 557},  {1023, 600, 4104},
-      {1024, 600, 4104 + 1113}, {40000, 20000, 131080 + 40001},   {95287, 96102, 524296},
+      {150, 49, 200},           {49, 150, 200},           {100, 100, A(256)},         {140, 60, A(128) + 131},
+      {60, 140, A(128) + 131},  {127, 75, A(256)},        {128, 75, A(256) + 140},    {75, 128, A(256) + 140},
+      {1000, 10, A(32) + 511},  {511, 300, A(1024)},      {512, 300, A(1024) + 557},  {1023, 600, A(2048)},
+      {1024, 600, A(2048) + 1113}, {40000, 20000, A(65536) + 40001}, {95287, 96102, A(262144)},
   };
   const uint64_t seed = 0x6b78013;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -575,9 +578,10 @@ TEST(ExactMulSpectrum, ScratchDoublesBoundWhatEachPathUses) {
     ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
     EXPECT_TRUE(scratch_untouched(*scratch, from, total)) << "exact_mul_keep";
     // The operand area holds b's spectrum as exact_spectra forms it.
-    std::vector<double> spectrum(N + 4);
+    std::vector<double> spectrum(N + SPECTRUM_PAD);
     exact_spectra(b.data(), spectrum.data(), N);
-    EXPECT_EQ(std::memcmp(spectrum.data(), scratch->data() + N + 4, sizeof(double) * (N + 4)), 0);
+    const double* const op = scratch->data() + exact_mul_plan(e.la, e.lb).operand;
+    EXPECT_EQ(std::memcmp(spectrum.data(), op, sizeof(double) * spectrum.size()), 0);
     exact_mul_by_kept(a.data(), b.data(), dst.data(), scratch->data(), N);
     ASSERT_TRUE(is_product(dst.data(), a.data(), b.data()));
     EXPECT_TRUE(scratch_untouched(*scratch, from, total)) << "exact_mul_by_kept";
@@ -618,11 +622,11 @@ TEST(ExactMulSpectrum, AgainstASpectrumKeptAboveTheProducts) {
       const std::vector<int32_t> v = exact_record(make_limbs(rng, c.lv, 100000, Shape::Random), c.lv);
       const int at = std::max({exact_mul_plan(c.la, c.lb).doubles, exact_mul_plan(c.lx, c.lb).doubles,
                                exact_mul_plan(c.lu, c.lv).doubles});
-      std::vector<double> outside(N + 4);
+      std::vector<double> outside(N + SPECTRUM_PAD);
       for (double* spectrum : {dirty_scratch().data() + at, outside.data()}) {
         double* const scratch = dirty_scratch().data();
         exact_spectra(b.data(), spectrum, N);
-        const std::vector<double> formed(spectrum, spectrum + N + 4);
+        const std::vector<double> formed(spectrum, spectrum + N + SPECTRUM_PAD);
         std::vector<int32_t> ab(c.la + c.lb + 2, kPattern32), xb(c.lx + c.lb + 2, kPattern32);
         std::vector<int32_t> uv(c.lu + c.lv + 2, kPattern32), in_a = a;
         exact_mul_by_spectrum(a.data(), c.lb, spectrum, ab.data(), scratch, N);
@@ -635,7 +639,8 @@ TEST(ExactMulSpectrum, AgainstASpectrumKeptAboveTheProducts) {
         ASSERT_EQ(in_a[0], ab[0]);
         ASSERT_TRUE(limbs_equal(in_a.data() + 1, ab.data() + 1, ab[0]));
         ASSERT_EQ(in_a[c.la + c.lb + 1], kPattern32);
-        EXPECT_EQ(std::memcmp(formed.data(), spectrum, sizeof(double) * (N + 4)), 0) << "spectrum changed";
+        EXPECT_EQ(std::memcmp(formed.data(), spectrum, sizeof(double) * formed.size()), 0)
+            << "spectrum changed";
       }
     }
   }
@@ -668,18 +673,18 @@ TEST(ExactMulSpectrum, BothSpectraKept) {
       const std::vector<int32_t> a = exact_record(make_limbs(rng, c.la, 100000, Shape::Random), c.la);
       const std::vector<int32_t> b = exact_record(make_limbs(rng, c.lb, 100000, Shape::Nines), c.lb);
       const std::vector<int32_t> u = exact_record(make_limbs(rng, 300, 100000, Shape::Random), 300);
-      std::vector<double> outside(N + 4);
+      std::vector<double> outside(N + SPECTRUM_PAD);
       for (bool in_operand_area : {true, false}) {
         SCOPED_TRACE(in_operand_area ? "b's spectrum in the operand area" : "b's spectrum outside the scratch");
         double* const scratch = dirty_scratch().data();
-        const int size = c.blocks * (N + 4);
+        const int size = c.blocks * (N + SPECTRUM_PAD);
         double* const sa = scratch + FFT_SCRATCH_DOUBLES - size;
-        double* const sb = in_operand_area ? scratch + N + 4 : outside.data();
+        double* const sb = in_operand_area ? scratch + N + SPECTRUM_PAD : outside.data();
         ASSERT_LE(exact_mul_plan(c.la, c.lb).doubles, FFT_SCRATCH_DOUBLES - size);
         ASSERT_LE(exact_mul_plan(300, 300).doubles, FFT_SCRATCH_DOUBLES - size);
         exact_spectra(a.data(), sa, N);
         exact_spectra(b.data(), sb, N);
-        const std::vector<double> formed_a(sa, sa + size), formed_b(sb, sb + N + 4);
+        const std::vector<double> formed_a(sa, sa + size), formed_b(sb, sb + N + SPECTRUM_PAD);
         std::vector<int32_t> ab(c.la + c.lb + 2, kPattern32), ab2 = ab, uu(602, kPattern32);
         exact_mul_spectra(sa, c.la, sb, c.lb, ab.data(), scratch, N);
         ASSERT_TRUE(is_product(ab.data(), a.data(), b.data()));
@@ -690,7 +695,8 @@ TEST(ExactMulSpectrum, BothSpectraKept) {
         exact_mul_spectra(sa, c.la, sb, c.lb, ab2.data(), scratch, N);
         ASSERT_TRUE(limbs_equal(ab2.data(), ab.data(), c.la + c.lb + 2));
         EXPECT_EQ(std::memcmp(formed_a.data(), sa, sizeof(double) * size), 0) << "a's spectra changed";
-        EXPECT_EQ(std::memcmp(formed_b.data(), sb, sizeof(double) * (N + 4)), 0) << "b's spectrum changed";
+        EXPECT_EQ(std::memcmp(formed_b.data(), sb, sizeof(double) * formed_b.size()), 0)
+            << "b's spectrum changed";
       }
     }
   }

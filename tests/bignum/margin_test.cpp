@@ -35,7 +35,7 @@ double convolution_error(const std::vector<int32_t>& a, const std::vector<int32_
   const int k = static_cast<int>(a.size());
   const int N = transform_length(2 * k + 1);
   double* work = scratch;
-  double* op = scratch + N + 4;
+  double* op = scratch + N + SPECTRUM_PAD;
   transform_place32_upper(work, N, a.data(), k);
   transform_place32_upper(op, N, b.data(), k);
   real_dft_upper(N, work);
@@ -117,8 +117,8 @@ double product_error(const std::vector<int32_t>& a, const std::vector<int32_t>& 
   if (square) {
     real_conv_square_upper(N, scratch);
   } else {
-    transform_place32_upper(scratch + N + 4, N, f.data(), k);
-    real_conv_mul_upper(N, scratch, scratch + N + 4);
+    transform_place32_upper(scratch + N + SPECTRUM_PAD, N, f.data(), k);
+    real_conv_mul_upper(N, scratch, scratch + N + SPECTRUM_PAD);
   }
   std::vector<uint64_t> wa(k), wb(k), wc(2 * k + 1, 0);
   for (int j = 0; j < k; ++j) {
