@@ -57,8 +57,9 @@ constexpr int TRUNC_CAP = 0x3ffff;
 // Number area of one evaluation, in bytes.
 constexpr int NUMBER_AREA_BYTES = 0x800014;
 // Doubles a spectrum (or the work area) takes beyond its N: the zeros after an
-// area that its rounding reads as places without product terms.
-constexpr int SPECTRUM_PAD = 4;
+// area that its rounding reads as places without product terms, eight so that
+// every area and spectrum laid out after another starts on a 64-byte line.
+constexpr int SPECTRUM_PAD = 8;
 // FFT scratch of one evaluation, in doubles: the two areas and pads of a 2^19 product.
 constexpr int FFT_SCRATCH_DOUBLES = (1 << 20) + 2 * SPECTRUM_PAD;
 

@@ -303,6 +303,37 @@ TEST(ExactMul, DestinationMayBeEitherFactor) {
   }
 }
 
+// Every area a product lays out in the scratch starts on a 64-byte line (the
+// scratch itself starts on one): the operand area, the blocked products'
+// accumulator, each kept block spectrum and a spectrum run ending at the top,
+// for the exact and truncated plans of each path from N = 32 to 2^19.
+TEST(ScratchLayout, EveryAreaStartsOnA64ByteLine) {
+  const struct {
+    int la, lb;
+  } table[] = {{140, 60}, {100, 100}, {1000, 10}, {512, 300}, {1023, 600}, {40000, 20000}, {95287, 96102}};
+  const auto on_line = [](long doubles) { return doubles * (long)sizeof(double) % 64 == 0; };
+  EXPECT_TRUE(on_line(FFT_SCRATCH_DOUBLES));
+  for (const auto& e : table) {
+    SCOPED_TRACE(testing::Message() << "la " << e.la << " lb " << e.lb);
+    const ExactPlan x = exact_mul_plan(e.la, e.lb);
+    ASSERT_GE(x.N, 32);
+    EXPECT_TRUE(on_line(x.operand)) << x.operand;
+    EXPECT_TRUE(on_line(2L * x.operand)) << "accumulator";
+    const int blocks = exact_block_count(e.la, x.N);
+    for (int j = 0; j <= blocks; ++j) {
+      EXPECT_TRUE(on_line((long)j * x.operand)) << "block spectrum " << j;
+      EXPECT_TRUE(on_line(FFT_SCRATCH_DOUBLES - (long)j * x.operand)) << "from the top, block " << j;
+    }
+    const TruncPlan t = trunc_mul_plan(e.la, e.lb, e.la + e.lb, TRUNC_CAP);
+    EXPECT_TRUE(on_line(t.operand)) << t.operand;
+    EXPECT_TRUE(on_line(2L * t.operand)) << "accumulator";
+  }
+  const TruncPlan top = trunc_mul_plan(TRUNC_CAP, TRUNC_CAP, 2 * TRUNC_CAP, TRUNC_CAP);
+  EXPECT_EQ(top.N, 1 << 19);
+  EXPECT_LE(2 * top.operand, FFT_SCRATCH_DOUBLES);
+  EXPECT_TRUE(on_line(top.operand));
+}
+
 TEST(ExactMul, ScratchFootprintShowsPathAndLength) {
   // school: columns 0 .. n only.  One transform of length N: doubles 0 .. 2N+P-1
   // (P = SPECTRUM_PAD), nothing from 2N+P on.  Blocks at length N: also the n + 1

@@ -295,8 +295,8 @@ TEST(ExactLevelMerge, PairsSharingRsAndBRsSpectra) {
 
 // A product that reaches the top of the scratch drops R's kept spectra, and
 // B_R's is not kept where a product would reach it: R of 200000 limbs kept as
-// 1575 block spectra at N = 256 (409500 doubles at the top), T_R B_L (150000
-// x 100000 limbs, in blocks at N = 2^18 with its accumulator, 699297 doubles)
+// 1575 block spectra at N = 256 (415800 doubles at the top), T_R B_L (150000
+// x 100000 limbs, in blocks at N = 2^18 with its accumulator, 699305 doubles)
 // between two pairs that multiply by R's spectra, B_R by itself at 256 in
 // both products.  Every record stays within TRUNC_CAP limbs.
 TEST(ExactLevelMerge, AProductReachingTheTopDropsRsSpectrum) {
