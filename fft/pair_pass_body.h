@@ -88,7 +88,7 @@ static inline void real_pair_walk(int n, Pair pair) {
   constexpr int L = sizeof(V) / sizeof(C2);
   static_assert(L == 1 || L == 2 || L == 4, "one, two or four values a register");
   assert(n >= (L == 4 ? 32 : 8));
-  const C2 hw = sincos_pi(1.0 / n);  // h = pi/n
+  const C2 hw = sincos_pi_inv(n);  // h = pi/n
   const double sin_h = hw[1], cos_h = hw[0];
   const double cm = -2 * sin_h * sin_h;     // cos alpha - 1
   const double s1 = 2 * sin_h * cos_h;      // sin alpha

@@ -31,3 +31,50 @@ static inline C2 sincos_pi(double r) {
   const double c = std::cos(th), s = std::sin(th);
   return C2{c - rho * s, s + rho * c};
 }
+
+// (cos(pi/n), sin(pi/n)) for n a power of two, n >= 2: for n = 8 ... 2^20 the
+// doubles sincos_pi(1.0 / n) gives with glibc, written out so that a pass
+// starts without a library call (each within an ulp of the true values);
+// other n through sincos_pi.
+static inline C2 sincos_pi_inv(int n) {
+  switch (n) {
+    case 8:
+      return C2{0x1.d906bcf328d46p-1, 0x1.87de2a6aea963p-2};
+    case 16:
+      return C2{0x1.f6297cff75cbp-1, 0x1.8f8b83c69a60ap-3};
+    case 32:
+      return C2{0x1.fd88da3d12526p-1, 0x1.917a6bc29b42cp-4};
+    case 64:
+      return C2{0x1.ff621e3796d7ep-1, 0x1.91f65f10dd814p-5};
+    case 128:
+      return C2{0x1.ffd886084cd0dp-1, 0x1.92155f7a3667ep-6};
+    case 256:
+      return C2{0x1.fff62169b92dbp-1, 0x1.921d1fcdec784p-7};
+    case 512:
+      return C2{0x1.fffd8858e8a92p-1, 0x1.921f0fe670071p-8};
+    case 1024:
+      return C2{0x1.ffff621621d02p-1, 0x1.921f8becca4bap-9};
+    case 2048:
+      return C2{0x1.ffffd88586ee6p-1, 0x1.921faaee6472dp-10};
+    case 4096:
+      return C2{0x1.fffff62161a34p-1, 0x1.921fb2aecb36p-11};
+    case 8192:
+      return C2{0x1.fffffd8858675p-1, 0x1.921fb49ee4ea6p-12};
+    case 16384:
+      return C2{0x1.ffffff621619cp-1, 0x1.921fb51aeb57bp-13};
+    case 32768:
+      return C2{0x1.ffffffd885867p-1, 0x1.921fb539ecf31p-14};
+    case 65536:
+      return C2{0x1.fffffff62161ap-1, 0x1.921fb541ad59ep-15};
+    case 131072:
+      return C2{0x1.fffffffd88586p-1, 0x1.921fb5439d73ap-16};
+    case 262144:
+      return C2{0x1.ffffffff62162p-1, 0x1.921fb544197ap-17};
+    case 524288:
+      return C2{0x1.ffffffffd8858p-1, 0x1.921fb544387bap-18};
+    case 1048576:
+      return C2{0x1.fffffffff6216p-1, 0x1.921fb544403c1p-19};
+    default:
+      return sincos_pi(1.0 / n);
+  }
+}

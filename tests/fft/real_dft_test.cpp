@@ -15,6 +15,7 @@
 #include "fft/cpu_tier.h"
 #include "fft/fft.h"
 #include "fft/fft_internal.h"
+#include "fft/sincos_pi.h"
 #include "tests/fft/fft_reference.h"
 #include "tests/support/tiers.h"
 
@@ -246,6 +247,25 @@ TEST(RealDft, PairPassesMatchExactTwiddlesAcrossRestarts) {
     }
   }
   RecordProperty("worst_pair_pass_err_in_eps", std::to_string(worst));
+}
+
+TEST(RealDft, PairPassStartValuesWithinAnUlp) {
+  // cos(pi/n) and sin(pi/n), from which each pass derives its recurrence:
+  // written out for the sizes the program runs, computed beyond them.  Each
+  // against long double, on both sides of the written range.
+  const long double pi = 3.141592653589793238462643383279502884L;
+  auto ulp = [](long double x) {  // of the double nearest x > 0, from below
+    const double d = static_cast<double>(x);
+    return static_cast<long double>(d - std::nextafter(d, 0.0));
+  };
+  for (int lg = 2; lg <= 24; ++lg) {
+    const int n = 1 << lg;
+    SCOPED_TRACE(testing::Message() << "n " << n);
+    const C2 v = sincos_pi_inv(n);
+    const long double c = cosl(pi / n), s = sinl(pi / n);
+    EXPECT_LE(fabsl(v[0] - c), ulp(c));
+    EXPECT_LE(fabsl(v[1] - s), ulp(s));
+  }
 }
 
 TEST(RealDft, SignZeroSelectsForward) {
