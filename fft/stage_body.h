@@ -450,7 +450,7 @@ static inline double stage_angle_unit(int s, bool shifted) { return shifted ? 1.
 // The first factor (c1, s1) = (cos 2e, sin 2e): one index step, at the angle
 // pi/(s/4) (plain) or pi/(s/2) (shifted); the literals of fft/butterfly.h,
 // the same values correctly rounded, where the angle is pi/32, pi/64 or
-// pi/128.
+// pi/128, and those of sincos_pi_inv beyond.
 static inline void stage_first_factor(int s, bool shifted, double* c1, double* s1) {
   const int m = shifted ? s / 2 : s / 4;  // the angle is pi/m
   C2 w;
@@ -461,7 +461,7 @@ static inline void stage_first_factor(int s, bool shifted, double* c1, double* s
   else if (m == 128)
     w = C2{kCos128, kSin128};
   else
-    w = sincos_pi(2 * stage_angle_unit(s, shifted));
+    w = sincos_pi_inv(m);  // the angle 2 pi stage_angle_unit(s, shifted)
   *c1 = w[0];
   *s1 = w[1];
 }
