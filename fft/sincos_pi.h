@@ -35,8 +35,9 @@ static inline C2 sincos_pi(double r) {
 // (cos(pi/n), sin(pi/n)) for n a power of two, n >= 2: for n = 8 ... 2^20 the
 // doubles sincos_pi(1.0 / n) gives with glibc, written out so that a pass
 // starts without a library call (each within an ulp of the true values);
-// other n through sincos_pi.
-static inline C2 sincos_pi_inv(int n) {
+// other n through sincos_pi.  Kept out of line: inlined, the switch let the
+// compiler clone a pass's set-up per size and spill its hot loop's registers.
+__attribute__((noinline)) static C2 sincos_pi_inv(int n) {
   switch (n) {
     case 8:
       return C2{0x1.d906bcf328d46p-1, 0x1.87de2a6aea963p-2};
