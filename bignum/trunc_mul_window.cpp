@@ -22,7 +22,6 @@
 
 #include "bignum/bignum_internal.h"
 #include "bignum/transform.h"
-#include "fft/fft.h"
 #include "fft/real_conv.h"
 
 // True when places [from, to] of an m-place product (places 2 ... m hold terms)
@@ -108,8 +107,6 @@ void trunc_mul_window_against(const TruncNum* a, const TruncNum* b, const double
   double* work = scratch;
 
   window_place(work, N, al + 1, la, ((1 - lo) % N + N) % N);
-  real_dft(N, 1, work);
-  transform_mul_pointwise(work, spectrum, N);
-  real_dft(N, -1, work);
+  real_conv_mul_spectrum(N, work, spectrum);
   window_finish(work, N, al, bl, la, lb, lo, hi, out);
 }

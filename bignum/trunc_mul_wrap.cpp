@@ -114,8 +114,6 @@ void trunc_mul_wrap_against(const TruncNum* a, const TruncNum* b, const double* 
   int64_t wrapped[TRUNC_WRAP_MAX + 1];
   const int w = wrap_columns(al, bl, la, lb, N, wrapped);
   wrap_place(work, N, al + 1, la);
-  real_dft(N, 1, work);
-  transform_mul_pointwise(work, spectrum, N);
-  real_dft(N, -1, work);
+  real_conv_mul_spectrum(N, work, spectrum);
   wrap_finish(work, N, wrapped, w, len, dst, la, lb, lc);
 }

@@ -108,6 +108,11 @@ void real_conv_mul_upper(int n, double* a, double* b) {
   conv<REAL_CONV_TRANSFORM, true>(n, a, b, b);
 }
 
+void real_conv_mul_spectrum(int n, double* a, const double* s) {
+  assert(apart(a, s, n));
+  conv<REAL_CONV_SPECTRUM, false>(n, a, nullptr, s);
+}
+
 void real_conv_mul_spectrum_upper(int n, double* a, const double* s) {
   assert(apart(a, s, n));
   conv<REAL_CONV_SPECTRUM, true>(n, a, nullptr, s);

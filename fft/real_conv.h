@@ -18,6 +18,11 @@
 // holding its half-length complex transform).  a and b must not overlap.
 void real_conv_mul(int n, double* a, double* b);
 
+// a := real_dft(n, -1) of the product of real_dft(n, 1, a) and s, a packed
+// spectrum (such as real_dft(n, 1) of an array), which is only read.  a and s
+// must not overlap.
+void real_conv_mul_spectrum(int n, double* a, const double* s);
+
 // The entries below take the first half [0 .. n/2) of a (and of b) as zero,
 // whatever it holds, as for factors right-aligned in at most n/2 places: the
 // doubles of the same real_dft calls and product on the zeros (but for zeros

@@ -75,6 +75,7 @@ void __real_real_dft(int, int, double*) __asm__("__real__Z8real_dftiiPd");
 void __real_real_dft_upper(int, double*) __asm__("__real__Z14real_dft_upperiPd");
 void __real_conv_mul(int, double*, double*) __asm__("__real__Z13real_conv_muliPdS_");
 void __real_conv_mul_upper(int, double*, double*) __asm__("__real__Z19real_conv_mul_upperiPdS_");
+void __real_conv_mul_spectrum(int, double*, const double*) __asm__("__real__Z22real_conv_mul_spectrumiPdPKd");
 void __real_conv_mul_spectrum_upper(int, double*, const double*) __asm__("__real__Z28real_conv_mul_spectrum_upperiPdPKd");
 void __real_conv_square_upper(int, double*) __asm__("__real__Z22real_conv_square_upperiPd");
 ExactNum* __real_exact_level_merge(ExactNum*, const ExactNum*, const ExactNum*, int, double*) __asm__(
@@ -137,6 +138,10 @@ void __wrap__Z13real_conv_muliPdS_(int n, double* a, double* b) {
 void __wrap__Z19real_conv_mul_upperiPdS_(int n, double* a, double* b) {
   add(n, 3);
   __real_conv_mul_upper(n, a, b);
+}
+void __wrap__Z22real_conv_mul_spectrumiPdPKd(int n, double* a, const double* s) {
+  add(n, 2);
+  __real_conv_mul_spectrum(n, a, s);
 }
 void __wrap__Z28real_conv_mul_spectrum_upperiPdPKd(int n, double* a, const double* s) {
   add(n, 2);

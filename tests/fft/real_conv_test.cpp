@@ -91,12 +91,13 @@ std::vector<double> upper_half(std::vector<double> v) {
 // The convolution through the entry, with guards around both operands; s is
 // the spectrum real_dft(n, 1, b) for mul_spectrum, checked to stay as it was.
 // upper: the _upper entry, with NaN in the first half of a (and of b for
-// mul), which it must take as zero.  Only mul has a full-array entry (the
-// program's wrapped products take it); the others are run as _upper ones.
+// mul), which it must take as zero.  Only mul and mul_spectrum have full-array
+// entries (the program's wrapped and windowed products take them); square is
+// run as an _upper one.
 std::vector<double> by_entry(Kind kind, const std::vector<double>& a, const std::vector<double>& b,
                              bool upper) {
   const int n = static_cast<int>(a.size());
-  EXPECT_TRUE(upper || kind == kMul) << "no full-array entry";
+  EXPECT_TRUE(upper || kind != kSquare) << "no full-array entry";
   Guarded ga(a), gb(b);
   if (upper) {
     std::fill(ga.data(), ga.data() + n / 2, std::nan(""));
@@ -110,7 +111,7 @@ std::vector<double> by_entry(Kind kind, const std::vector<double>& a, const std:
     case kMulSpectrum:
       real_dft(n, 1, gb.data());
       s = gb.block();
-      real_conv_mul_spectrum_upper(n, ga.data(), gb.data());
+      (upper ? real_conv_mul_spectrum_upper : real_conv_mul_spectrum)(n, ga.data(), gb.data());
       EXPECT_TRUE(same_doubles(gb.block(), s)) << "the spectrum was written";
       break;
     case kSquare:
@@ -127,7 +128,8 @@ TEST(RealConv, EntriesGiveTheDoublesOfTheRealDftCalls) {
   // (8), restarts of the pair walks from 2^10 on, both halves of the portable
   // walk's side-by-side blocks.  Product operands and uniform doubles of
   // either sign, through the _upper entries with the first half zero (NaN in
-  // the entry's copy), and mul also through its full-array entry.
+  // the entry's copy), and mul and mul_spectrum also through their full-array
+  // entries.
   const uint64_t seed = 0x636f6e76;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   for (CpuTier tier : machine_tiers()) {
@@ -141,7 +143,7 @@ TEST(RealConv, EntriesGiveTheDoublesOfTheRealDftCalls) {
         const std::vector<double> b = shape == 0 ? limbs_operand(n, 100000, rng) : ref_random(n, rng);
         for (Kind kind : {kMul, kMulSpectrum, kSquare}) {
           SCOPED_TRACE(testing::Message() << "n " << n << " " << kind_name(kind) << (shape == 0 ? " limbs" : " uniform"));
-          if (kind == kMul) {
+          if (kind != kSquare) {
             ASSERT_TRUE(same_doubles(by_entry(kind, a, b, false), by_real_dft(kind, a, b)));
           }
           const std::vector<double> au = upper_half(a), bu = upper_half(b);
@@ -154,8 +156,8 @@ TEST(RealConv, EntriesGiveTheDoublesOfTheRealDftCalls) {
 }
 
 TEST(RealConv, EntriesRoundToTheExactCyclicConvolution) {
-  // Limbs below 1000 on full arrays (mul) and on upper halves (the _upper
-  // entries): every cyclic sum is exact in int64, and the values times 2/n
+  // Limbs below 1000 on full arrays (mul, mul_spectrum) and on upper halves
+  // (the _upper entries): every cyclic sum is exact in int64, and the values times 2/n
   // lie within 1/64 of it (at most 2^-31 off seen).
   const uint64_t seed = 0x636f6e77;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -167,10 +169,11 @@ TEST(RealConv, EntriesRoundToTheExactCyclicConvolution) {
       std::vector<double> full_a(n), full_b(n);
       for (double& x : full_a) x = static_cast<double>(rng() % 1000);
       for (double& x : full_b) x = static_cast<double>(rng() % 1000);
-      // mul on the full arrays, then every kind through its _upper entry.
-      for (int entry = 0; entry < 4; ++entry) {
-        const Kind kind = entry == 0 ? kMul : static_cast<Kind>(entry - 1);
-        const bool upper = entry > 0;
+      // mul and mul_spectrum on the full arrays, then every kind through its
+      // _upper entry.
+      for (int entry = 0; entry < 5; ++entry) {
+        const Kind kind = entry < 2 ? static_cast<Kind>(entry) : static_cast<Kind>(entry - 2);
+        const bool upper = entry >= 2;
         SCOPED_TRACE(testing::Message() << "n " << n << " " << kind_name(kind) << (upper ? " upper" : ""));
         const std::vector<double> a = upper ? upper_half(full_a) : full_a, b = upper ? upper_half(full_b) : full_b;
         const std::vector<double>& other = kind == kSquare ? a : b;

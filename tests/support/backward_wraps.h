@@ -15,6 +15,7 @@
 static_assert(std::is_same_v<decltype(&real_dft), void (*)(int, int, double*)> &&
                   std::is_same_v<decltype(&real_conv_mul), void (*)(int, double*, double*)> &&
                   std::is_same_v<decltype(&real_conv_mul_upper), void (*)(int, double*, double*)> &&
+                  std::is_same_v<decltype(&real_conv_mul_spectrum), void (*)(int, double*, const double*)> &&
                   std::is_same_v<decltype(&real_conv_mul_spectrum_upper), void (*)(int, double*, const double*)> &&
                   std::is_same_v<decltype(&real_conv_square_upper), void (*)(int, double*)>,
               "the --wrap options of KXPI_WRAP_REAL_DFT in tests/CMakeLists.txt name these functions");
@@ -32,6 +33,11 @@ extern "C" void __wrap__Z13real_conv_muliPdS_(int n, double* a, double* b) {
 extern "C" void __real__Z19real_conv_mul_upperiPdS_(int n, double* a, double* b);
 extern "C" void __wrap__Z19real_conv_mul_upperiPdS_(int n, double* a, double* b) {
   __real__Z19real_conv_mul_upperiPdS_(n, a, b);
+  disturb_backward(n, a);
+}
+extern "C" void __real__Z22real_conv_mul_spectrumiPdPKd(int n, double* a, const double* s);
+extern "C" void __wrap__Z22real_conv_mul_spectrumiPdPKd(int n, double* a, const double* s) {
+  __real__Z22real_conv_mul_spectrumiPdPKd(n, a, s);
   disturb_backward(n, a);
 }
 extern "C" void __real__Z28real_conv_mul_spectrum_upperiPdPKd(int n, double* a, const double* s);
