@@ -113,9 +113,7 @@ TEST(ConvProducts, EveryMemberAtEveryTransformLengthOnEveryTier) {
   const uint64_t seed = 0x6b78c01;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::vector<double>& scratch = dirty_scratch();
-  for (CpuTier tier : machine_tiers()) {
-    SCOPED_TRACE(cpu_tier_name(tier));
-    run_tier(tier);
+  on_every_tier([&] {
     std::mt19937_64 rng(seed);
     for (int N = 4; N <= 1 << 19; N *= 2)
       for (Shape sh : {Shape::Random, Shape::Nines}) {
@@ -125,9 +123,7 @@ TEST(ConvProducts, EveryMemberAtEveryTransformLengthOnEveryTier) {
         trunc_members(N, sh, rng, scratch);
         if (HasFatalFailure()) break;
       }
-    run_tier(cpu_tier_best());
-    if (HasFatalFailure()) return;
-  }
+  });
 }
 
 }  // namespace

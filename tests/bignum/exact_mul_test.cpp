@@ -190,9 +190,7 @@ TEST(ExactMulSchool, EveryLengthOnEveryTierAgainstGmp) {
   std::mt19937_64 rng(seed);
   std::vector<double>& scratch = dirty_scratch();
   enum Kind { NinesNines, RandomRandom, NinesEnds, OneRandom };
-  for (CpuTier tier : machine_tiers()) {
-    SCOPED_TRACE(cpu_tier_name(tier));
-    run_tier(tier);
+  on_every_tier([&] {
     for (int n = 2; n < SCHOOL_MAX; ++n) {
       for (int la : {1, 2, n / 2, n - 2, n - 1}) {
         const int lb = n - la;
@@ -227,8 +225,7 @@ TEST(ExactMulSchool, EveryLengthOnEveryTierAgainstGmp) {
         }
       }
     }
-  }
-  run_tier(cpu_tier_best());
+  });
 }
 
 TEST(ExactMulSchool, DestinationMayBeEitherFactorOnEveryTier) {
@@ -241,9 +238,7 @@ TEST(ExactMulSchool, DestinationMayBeEitherFactorOnEveryTier) {
   const std::pair<int, int> sizes[] = {{3, 5}, {5, 3}, {4, 5}, {8, 8}, {1, 15}, {15, 1}, {9, 8},
                                        {16, 17}, {40, 9}, {9, 40}, {74, 75}, {148, 1}, {1, 148},
                                        {SCHOOL_MAX - 2, 1}, {1, SCHOOL_MAX - 2}, {99, 100}};
-  for (CpuTier tier : machine_tiers()) {
-    SCOPED_TRACE(cpu_tier_name(tier));
-    run_tier(tier);
+  on_every_tier([&] {
     for (auto [la, lb] : sizes) {
       SCOPED_TRACE(testing::Message() << "la " << la << " lb " << lb);
       const int room = la + lb;
@@ -255,8 +250,7 @@ TEST(ExactMulSchool, DestinationMayBeEitherFactorOnEveryTier) {
       EXPECT_TRUE(is_product(in_a.data(), a.data(), b.data()));
       EXPECT_TRUE(is_product(in_b.data(), a.data(), b.data()));
     }
-  }
-  run_tier(cpu_tier_best());
+  });
 }
 
 TEST(ExactMul, AllThreeMembersGiveTheSameProduct) {
@@ -414,13 +408,9 @@ TEST(ExactMul, LongestFactorsOfOneTransformOf2To19) {
 // has.  The shorter factor fixes the transform
 // length: 32767 limbs is the longest at N = 2^16, 131071 at N = 2^18.
 void run_cases_both_tiers(const std::vector<Case>& cases, uint64_t seed) {
-  for (CpuTier tier : machine_tiers()) {
-    SCOPED_TRACE(cpu_tier_name(tier));
-    run_tier(tier);
+  on_every_tier([&] {
     run_cases(cases, seed);
-    run_tier(cpu_tier_best());
-    if (testing::Test::HasFatalFailure()) return;
-  }
+  });
 }
 
 TEST(ExactMul, AnyLimbsAtTheEdgeOfTheStatedLimit) {
@@ -490,9 +480,7 @@ struct KeptCase {
 // GMP; then the same with each destination one of the factors (b too).
 void run_kept_cases(const std::vector<KeptCase>& cases, uint64_t seed) {
   std::vector<double>& scratch = dirty_scratch();
-  for (CpuTier tier : machine_tiers()) {
-    SCOPED_TRACE(cpu_tier_name(tier));
-    run_tier(tier);
+  on_every_tier([&] {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937_64 rng(seed);
     for (const KeptCase& c : cases) {
@@ -533,8 +521,7 @@ void run_kept_cases(const std::vector<KeptCase>& cases, uint64_t seed) {
       ASSERT_TRUE(limbs_equal(in_b.data() + 1, ab.data() + 1, ab[0]));
       ASSERT_TRUE(limbs_equal(cb2.data(), cb.data(), room_c + 2));
     }
-  }
-  run_tier(cpu_tier_best());
+  });
 }
 
 TEST(ExactMulKept, AroundTheDispatchBoundaries) {
@@ -635,9 +622,7 @@ TEST(ExactMulSpectrum, AgainstASpectrumKeptAboveTheProducts) {
       {40000, 20000, 30000, 5000, 5000},
   };
   const uint64_t seed = 0x6b78014;
-  for (CpuTier tier : machine_tiers()) {
-    SCOPED_TRACE(cpu_tier_name(tier));
-    run_tier(tier);
+  on_every_tier([&] {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937_64 rng(seed);
     for (const C& c : cases) {
@@ -674,8 +659,7 @@ TEST(ExactMulSpectrum, AgainstASpectrumKeptAboveTheProducts) {
             << "spectrum changed";
       }
     }
-  }
-  run_tier(cpu_tier_best());
+  });
 }
 
 // a's spectra (blocks where exact_mul cuts a into blocks) kept at the top of
@@ -690,9 +674,7 @@ TEST(ExactMulSpectrum, BothSpectraKept) {
       {1000, 10, 67},   {140, 60, 3},  {1024, 600, 2},    {40000, 20000, 2}, {3000, 1023, 3}, {3000, 1024, 2},
   };
   const uint64_t seed = 0x6b78015;
-  for (CpuTier tier : machine_tiers()) {
-    SCOPED_TRACE(cpu_tier_name(tier));
-    run_tier(tier);
+  on_every_tier([&] {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937_64 rng(seed);
     for (const auto& c : cases) {
@@ -730,8 +712,7 @@ TEST(ExactMulSpectrum, BothSpectraKept) {
             << "b's spectrum changed";
       }
     }
-  }
-  run_tier(cpu_tier_best());
+  });
 }
 
 }  // namespace

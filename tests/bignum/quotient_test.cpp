@@ -233,16 +233,13 @@ TEST(TruncQuotient, FullPrecisionOnEveryTier) {
   const uint64_t seed = 0x6b78504;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::vector<double>& scratch = dirty_scratch();
-  for (CpuTier tier : machine_tiers()) {
-    SCOPED_TRACE(cpu_tier_name(tier));
-    run_tier(tier);
+  on_every_tier([&] {
     std::mt19937_64 rng(seed);
     const int n = TRUNC_CAP;
     EXPECT_TRUE(quotient_ok(random_lead(rng, n, 0), 997000, random_lead(rng, n, 0), 997000, n, scratch.data(), nullptr));
     EXPECT_TRUE(quotient_ok(random_lead(rng, n, 0), 262200, std::vector<int32_t>(n, 9999), 300000, n, scratch.data(),
                             nullptr));
-  }
-  run_tier(cpu_tier_best());
+  });
 }
 
 }  // namespace

@@ -352,9 +352,7 @@ TEST(TruncMulKept, KeepAndByKeptGiveTruncMulsRecord) {
   };
   const uint64_t seed = 0x6b78208;
   std::vector<double>& scratch = dirty_scratch();
-  for (CpuTier tier : machine_tiers()) {
-    SCOPED_TRACE(cpu_tier_name(tier));
-    run_tier(tier);
+  on_every_tier([&] {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937_64 rng(seed);
     for (const C& c : cases) {
@@ -408,8 +406,7 @@ TEST(TruncMulKept, KeepAndByKeptGiveTruncMulsRecord) {
       ASSERT_TRUE(limbs_equal(in_b.data(), want[0].data(), kept_a + 2)) << "keep into b";
       ASSERT_TRUE(limbs_equal(xb.data(), want[1].data(), kept_x + 3)) << "by_kept after keep into b";
     }
-  }
-  run_tier(cpu_tier_best());
+  });
 }
 
 }  // namespace

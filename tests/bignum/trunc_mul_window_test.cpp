@@ -123,9 +123,7 @@ TEST(TruncMulWindow, FullSizeResidualOnEveryTier) {
   const uint64_t seed = 0x77b2;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::vector<double>& scratch = dirty_scratch();
-  for (CpuTier tier : machine_tiers()) {
-    SCOPED_TRACE(cpu_tier_name(tier));
-    run_tier(tier);
+  on_every_tier([&] {
     std::mt19937_64 rng(seed);
     for (Shape sh : {Shape::Random, Shape::Nines}) {
       const std::vector<int16_t> a = trunc_record(make_limbs(rng, n, 10000, sh), 997000, n);
@@ -148,8 +146,7 @@ TEST(TruncMulWindow, FullSizeResidualOnEveryTier) {
       const long res_below = window_below(a, b, n, h, rlo, hi, res);
       EXPECT_TRUE(res_below == 0 || res_below == 1) << shape_name(sh) << ": floor - residual " << res_below;
     }
-  }
-  run_tier(cpu_tier_best());
+  });
 }
 
 }  // namespace

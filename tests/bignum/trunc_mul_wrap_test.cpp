@@ -84,9 +84,7 @@ TEST(TruncMulWrap, SameRecordAsOneTransformAtEveryWrapCount) {
 
   const uint64_t seed = 0x77a9;
   std::vector<double>& scratch = dirty_scratch();
-  for (CpuTier tier : machine_tiers()) {
-    SCOPED_TRACE(cpu_tier_name(tier));
-    run_tier(tier);
+  on_every_tier([&] {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937_64 rng(seed);
     for (const C& c : cases) {
@@ -131,8 +129,7 @@ TEST(TruncMulWrap, SameRecordAsOneTransformAtEveryWrapCount) {
       trunc_mul_wrap_against(aa.data(), b.data(), spectrum.data(), aa.data(), c.la, c.lb, c.lc, scratch.data(), N);
       EXPECT_TRUE(std::equal(want.begin(), want.begin() + units, aa.begin()));
     }
-  }
-  run_tier(cpu_tier_best());
+  });
 }
 
 }  // namespace

@@ -132,9 +132,7 @@ TEST(RealConv, EntriesGiveTheDoublesOfTheRealDftCalls) {
   // entries.
   const uint64_t seed = 0x636f6e76;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
-  for (CpuTier tier : machine_tiers()) {
-    SCOPED_TRACE(cpu_tier_name(tier));
-    run_tier(tier);
+  on_every_tier([&] {
     std::mt19937_64 rng(seed);
     for (int n = 2; n <= 1 << 20; n *= 2) {
       for (int shape = 0; shape < 2; ++shape) {
@@ -151,8 +149,7 @@ TEST(RealConv, EntriesGiveTheDoublesOfTheRealDftCalls) {
         }
       }
     }
-  }
-  run_tier(cpu_tier_best());
+  });
 }
 
 TEST(RealConv, EntriesRoundToTheExactCyclicConvolution) {
@@ -161,9 +158,7 @@ TEST(RealConv, EntriesRoundToTheExactCyclicConvolution) {
   // lie within 1/64 of it (at most 2^-31 off seen).
   const uint64_t seed = 0x636f6e77;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
-  for (CpuTier tier : machine_tiers()) {
-    SCOPED_TRACE(cpu_tier_name(tier));
-    run_tier(tier);
+  on_every_tier([&] {
     std::mt19937_64 rng(seed);
     for (int n = 2; n <= 2048; n *= 2) {
       std::vector<double> full_a(n), full_b(n);
@@ -187,8 +182,7 @@ TEST(RealConv, EntriesRoundToTheExactCyclicConvolution) {
         ASSERT_LE(worst, 1.0 / 64);
       }
     }
-  }
-  run_tier(cpu_tier_best());
+  });
 }
 
 // The passes of one tier: the pair passes of real_dft and the product passes.

@@ -315,9 +315,7 @@ TEST(RealDft, UpperIsTheForwardTransformOfAZeroFirstHalf) {
   // halves of uniform doubles and of limbs below 100000.
   const uint64_t seed = 20261224;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
-  for (CpuTier tier : machine_tiers()) {
-    SCOPED_TRACE(cpu_tier_name(tier));
-    run_tier(tier);
+  on_every_tier([&] {
     std::mt19937_64 rng(seed);
     for (int n = 2; n <= 1 << 19; n *= 2) {
       for (int shape = 0; shape < 2; ++shape) {
@@ -343,8 +341,7 @@ TEST(RealDft, UpperIsTheForwardTransformOfAZeroFirstHalf) {
         }
       }
     }
-  }
-  run_tier(cpu_tier_best());
+  });
 }
 
 }  // namespace

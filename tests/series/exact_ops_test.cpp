@@ -99,16 +99,14 @@ TEST(ExactAddShifted, EveryTierAgainstGmp) {
         mpz_add(s, x, y);
         std::vector<ExactNum> want(n + 3, -1);
         exact_from_mpz(want.data(), s);
-        for (CpuTier tier : machine_tiers()) {
-          SCOPED_TRACE(cpu_tier_name(tier));
-          run_tier(tier);
+        on_every_tier([&] {
           std::vector<ExactNum> X(n + 4, -1), Y(t + 1);
           exact_from_mpz(X.data(), x);
           exact_from_mpz(Y.data(), y);
           exact_add_shifted(X.data(), Y.data(), n, t);
           ASSERT_EQ(exact_limbs(X.data()), exact_limbs(want.data()));
           ASSERT_EQ(X[X[0] + 1], -1) << "guard after the sum";
-        }
+        });
       }
   run_tier(cpu_tier_best());
   mpz_clears(x, y, s, nullptr);

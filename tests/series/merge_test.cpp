@@ -281,14 +281,11 @@ TEST(ExactLevelMerge, PairsSharingRsAndBRsSpectra) {
       std::vector<ExactNum> Rrec(lv.r + 2);
       exact_from_mpz(Rrec.data(), R);
       const std::vector<ExactNum> list = exact_list(in);
-      for (CpuTier tier : machine_tiers()) {
-        SCOPED_TRACE(cpu_tier_name(tier));
-        run_tier(tier);
+      on_every_tier([&] {
         ExactArea a(list, list.size() * 2 + (lv.r + 1) * count + 64);
         exact_level_merge(a.area.data(), Rrec.data(), a.in, count, scratch.data());
         expect_exact_list(a.area.data(), want);
-      }
-      run_tier(cpu_tier_best());
+      });
     }
   }
 }
@@ -319,14 +316,11 @@ TEST(ExactLevelMerge, AProductReachingTheTopDropsRsSpectrum) {
   exact_from_mpz(Rrec.data(), R);
   const std::vector<ExactNum> list = exact_list(in);
   std::vector<double> scratch(FFT_SCRATCH_DOUBLES);
-  for (CpuTier tier : machine_tiers()) {
-    SCOPED_TRACE(cpu_tier_name(tier));
-    run_tier(tier);
+  on_every_tier([&] {
     ExactArea a(list, list.size() * 2 + 64);
     exact_level_merge(a.area.data(), Rrec.data(), a.in, 4, scratch.data());
     expect_exact_list(a.area.data(), want);
-  }
-  run_tier(cpu_tier_best());
+  });
 }
 
 // A merged record longer than TRUNC_CAP limbs ends the run with error01: the
@@ -534,9 +528,7 @@ TEST(TruncLevelMerge, PairsWithAndWithoutASharedSpectrum) {
     std::vector<Node> want;
     merge_reference(R, in, want);
     const std::vector<TruncNum> list = trunc_list(in, cap);
-    for (CpuTier tier : machine_tiers()) {
-      SCOPED_TRACE(cpu_tier_name(tier));
-      run_tier(tier);
+    on_every_tier([&] {
       std::vector<TruncNum> area(list.size() * 3 + 64, -7);
       TruncNum* inp = area.data() + area.size() - list.size();
       std::copy(list.begin(), list.end(), inp);
@@ -545,8 +537,7 @@ TEST(TruncLevelMerge, PairsWithAndWithoutASharedSpectrum) {
       // Below the cap every product is exact; above it each value keeps
       // its leading limbs to a few units of the last (as the small-cap test).
       expect_trunc_list(area.data(), want, cap, cap == TRUNC_CAP ? 0 : 100000);
-    }
-    run_tier(cpu_tier_best());
+    });
   };
   for (Shape sh : {Shape::Random, Shape::Nines, Shape::SmallLead}) {
     SCOPED_TRACE(shape_name(sh));
@@ -767,9 +758,7 @@ TEST(TruncLevelMerge, SharedSpectraGiveThePlainProductsRecords) {
     // Every row has L_U = L_R + L_T_L + L_B_R (less 1 for pow10) above L_V = L_T_R + L_B_L.
     const std::vector<TruncNum> want = trunc_pair_plain(R.data(), rec[0].data(), rec[1].data(), rec[2].data(),
                                                         rec[3].data(), e.cap, e.pow10, scratch.data());
-    for (CpuTier tier : machine_tiers()) {
-      SCOPED_TRACE(cpu_tier_name(tier));
-      run_tier(tier);
+    on_every_tier([&] {
       std::vector<TruncNum> area(list.size() + 4 * (e.cap + 2) + 64, -7);
       TruncNum* inp = area.data() + area.size() - list.size();
       std::copy(list.begin(), list.end(), inp);
@@ -779,7 +768,6 @@ TEST(TruncLevelMerge, SharedSpectraGiveThePlainProductsRecords) {
       else
         trunc_level_merge(area.data(), R.data(), inp, 2, e.cap, scratch.data(), park.data());
       ASSERT_TRUE(std::equal(want.begin(), want.end(), area.begin())) << "the merged pair's units";
-    }
-    run_tier(cpu_tier_best());
+    });
   }
 }

@@ -23,13 +23,15 @@ inline void run_tier(CpuTier tier) {
 }
 
 // Runs body on each of machine_tiers(), the tier forced and named in the trace,
-// then makes every layer run the best tier again.
+// until a fatal failure (an ASSERT in body ends the test's tiers as it would
+// end a loop's test), then makes every layer run the best tier again.
 template <typename Body>
 void on_every_tier(Body body) {
   for (CpuTier tier : machine_tiers()) {
     SCOPED_TRACE(cpu_tier_name(tier));
     run_tier(tier);
     body();
+    if (testing::Test::HasFatalFailure()) break;
   }
   run_tier(cpu_tier_best());
 }
